@@ -1,0 +1,31 @@
+# Front door: make run | make test | make setup | make build | make art | make data | make bench
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+
+.PHONY: setup build test run art data bench clean
+
+setup:
+	@scripts/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@tests/fetch-fixtures.sh $(BUILD)/fixtures
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+run: build
+	@cd data && ../$(BUILD)/nivaflare
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+art: setup
+	@tools/art/make-art.sh
+
+data: setup
+	@tools/data/make-data.sh
+
+clean:
+	rm -rf $(BUILD)

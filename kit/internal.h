@@ -1,0 +1,88 @@
+// internal.h -- what the kit's groups share among themselves; not for the show.
+#pragma once
+#include "kit/offscreen.h"
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+union SDL_Event;
+
+namespace kit {
+
+// ---- Mode (core.cpp) ----
+extern OffscreenOptions offscreen;        // valid while OffscreenActive()
+bool Failing(unsigned failBit);           // offscreen mode asked this service to fail
+int  CurrentPass();                       // presents so far
+void CountPresent();                      // called by VideoPresent first thing
+
+// ---- 5-6-5 pixels ----
+inline uint16_t Pack565(int r, int g, int b)
+{
+    return (uint16_t)(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | ((b & 0xFF) >> 3));
+}
+inline uint32_t Widen565(uint16_t p)       // 0x00BBGGRR, top bits repeated
+{
+    uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    r = (r << 3) | (r >> 2);
+    g = (g << 2) | (g >> 4);
+    b = (b << 3) | (b >> 2);
+    return (b << 16) | (g << 8) | r;
+}
+
+// ---- The back buffer (video.cpp) ----
+struct Surface {
+    int width = 0, height = 0;
+    std::vector<uint16_t> pixels;         // width * height, rows top to bottom
+};
+Surface* Screen();                        // nullptr before VideoOpenScreen
+
+// ---- Sprite store (sprite.cpp) ----
+struct Sprite {
+    int width = 0, height = 0, mode = 0;
+    uint16_t key = 0;                     // key colour in 5-6-5 (black at load)
+    uint32_t version = 0;                 // changes whenever pixels or key change (quad caches watch it)
+    std::vector<uint16_t> pixels;
+};
+Sprite* SpriteSlot(int n);                // nullptr for an empty or out-of-range slot
+Sprite* SpriteCreate(int n, int width, int height, int mode); // a new black sprite in slot n (tests, canvas)
+
+// ---- Image decoding (decode.cpp) ----
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;             // width * height * 3, rows top to bottom
+};
+#define IMAGE_MAX_SIDE 8192
+bool DecodeImage(const uint8_t* data, size_t size, Image* out); // PNG or JPEG by signature; false on any fault
+
+// ---- Text (font.cpp): FreeType with the desktop's default sans font ----
+#define FONT_DEFAULT_PIXELS 13            // the drawing target's default font size
+int  FontTextWidth(const char* text, int pixelSize);
+int  FontLineHeight(int pixelSize);
+// Draws text with its top-left at (x, y) into a 5-6-5 surface, clipped; an opaque
+// paper box of the text's extent first when `opaque`. Returns the width drawn.
+int  FontDrawText(uint16_t* pixels, int width, int height, int x, int y, const char* text,
+                  int pixelSize, uint32_t inkRgb, uint32_t paperRgb, bool opaque);
+// The same into 8-bit RGB (the launcher window draws in 24-bit).
+int  FontDrawTextRgb(uint8_t* rgb, int width, int height, int x, int y, const char* text,
+                     int pixelSize, uint32_t inkRgb);
+
+// ---- Audio (mixer.cpp) ----
+#define MIX_RATE 44100
+#define MIX_FRAMES_PER_PRESENT 588        // 1/75 s
+void MixRender(int16_t* stereo, int frames); // every voice and the music, interleaved L R
+
+// ---- SDL events (events.cpp) ----
+typedef void (*EventHandler)(const SDL_Event& event);
+void AddEventHandler(EventHandler handler); // each group that needs events registers once
+void PumpEvents();                        // drain pending SDL events through every handler
+void DispatchEvent(const SDL_Event& event);
+
+// ---- Shutdown of each group (called by KitShutdown, in this order) ----
+void SoundShutdown();
+void MusicShutdown();
+void InputShutdown();
+void QuadShutdown();
+void VideoShutdown();                     // sprites too
+void WindowShutdown();
+
+} // namespace kit

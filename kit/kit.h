@@ -1,0 +1,16 @@
+// kit.h -- the whole media kit: every group of operations, and the shutdown that releases them.
+#pragma once
+#include "kit/canvas.h"
+#include "kit/date.h"
+#include "kit/input.h"
+#include "kit/music.h"
+#include "kit/platform.h"
+#include "kit/quad.h"
+#include "kit/random.h"
+#include "kit/sound.h"
+#include "kit/sprite.h"
+#include "kit/video.h"
+#include "kit/window.h"
+
+// ---- Kit ----
+void KitShutdown();                                             // releases sounds, music, keyboard, quads, screen, mouse and every window

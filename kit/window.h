@@ -1,0 +1,21 @@
+// window.h -- the launcher window, its labels and toggle button, and message boxes.
+#pragma once
+#include <cstdint>
+
+#define WINDOW_FLAGS_LAUNCHER 0xC80001 // caption, close box, centred, client area w x h, fixed size
+#define CONTROL_LABEL_CENTRED 1        // label text centred in its width
+#define CONTROL_BUTTON_TOGGLE 0x1003   // push-like toggle button, stays pressed once clicked; tab stop
+#define EVENT_CLOSE   16               // close requested
+#define EVENT_CONTROL 13100            // a control was activated; WindowEventControl tells which
+
+// ---- Windows ----
+int       WindowOpen(int id, int x, int y, int width, int height, int flags, const char* title); // 0 on failure
+uintptr_t WindowHandle(int id);                                 // 0 for a window that is not open
+void      WindowUseForControls(uintptr_t handle);               // controls added from now on go to this window
+int       ControlAddLabel(int id, int x, int y, int width, int height, const char* text, int flags);
+int       ControlAddButton(int id, int x, int y, int width, int height, const char* text, int flags);
+int       WindowWaitEvent();                                    // waits; 16 close request, 13100 control event
+int       WindowEventControl();                                 // the control id of the last control event
+
+// ---- Messages ----
+void      MessageShow(const char* title, const char* text, int flags); // flags 0: OK button, no icon
