@@ -1,0 +1,61 @@
+// date.cpp -- local dates, and the year fixed by offscreen mode.
+#include "kit/date.h"
+#include "kit/internal.h"
+#include "kit/trace.h"
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+int64_t DateNow()
+{
+    KIT_TRACE("DateNow");
+    if (kit::OffscreenActive() && kit::offscreen.year > 0) {
+        std::tm t{};
+        t.tm_year = kit::offscreen.year - 1900;
+        t.tm_mon = 6;
+        t.tm_mday = 1;
+        t.tm_hour = 12;
+        t.tm_isdst = -1;
+        return (int64_t)std::mktime(&t);
+    }
+    return (int64_t)std::time(nullptr);
+}
+
+std::string DateFormat(const char* format, int64_t date)
+{
+    KIT_TRACE("DateFormat", format ? format : "", (long long)date);
+    if (!format)
+        return "";
+    std::time_t when = (std::time_t)date;
+    std::tm t{};
+    if (!localtime_r(&when, &t))
+        return "";
+    struct Token {
+        const char* name;
+        int value;
+        int digits;
+    } tokens[] = {
+        {"%yyyy", t.tm_year + 1900, 4}, {"%yy", (t.tm_year + 1900) % 100, 2},
+        {"%mm", t.tm_mon + 1, 2},       {"%dd", t.tm_mday, 2},
+        {"%hh", t.tm_hour, 2},          {"%ii", t.tm_min, 2},
+        {"%ss", t.tm_sec, 2},
+    };
+    std::string out;
+    for (const char* p = format; *p;) {
+        bool matched = false;
+        for (const Token& token : tokens) {
+            size_t len = std::strlen(token.name);
+            if (std::strncmp(p, token.name, len) == 0) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%0*d", token.digits, token.value);
+                out += buf;
+                p += len;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            out += *p++;
+    }
+    return out;
+}

@@ -1,0 +1,45 @@
+// fixtures.cpp -- file helpers shared by the test programs.
+#include "helpers/fixtures.h"
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string FixturePath(const std::string& relative)
+{
+    return std::string(NIVA_FIXTURES) + "/" + relative;
+}
+
+std::string SourcePath(const std::string& relative)
+{
+    return std::string(NIVA_SOURCE_DIR) + "/" + relative;
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    return (bool)out;
+}
+
+std::string MakeTempDir(const std::string& tag)
+{
+    std::string base = std::string(NIVA_BINARY_DIR) + "/testtmp";
+    mkdir(base.c_str(), 0755);
+    std::string templ = base + "/" + tag + "-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        return "";
+    return std::string(buf.data());
+}
