@@ -1,0 +1,4 @@
+// settings.h -- the values the show leaves to whoever builds it.
+#pragma once
+
+#define CONTACT_ADDRESS "greetings@nivaflare.example" // shown after "mailto: " in the launcher

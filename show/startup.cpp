@@ -1,0 +1,156 @@
+// startup.cpp -- the program's spine: first values, the service checks, the sounds and
+// music, the launcher, the screen, the assets, the snowfall warm-up, the frame loop
+// and the shutdown.
+#include "assets/catalogue.h"
+#include "effects/burst_patterns.h"
+#include "effects/fireworks.h"
+#include "effects/snowfall.h"
+#include "kit/kit.h"
+#include "show/fps_overlay.h"
+#include "show/scenes.h"
+#include "show/settings.h"
+#include "show/show.h"
+#include "show/state.h"
+#include <string>
+
+#define LAUNCHER_WINDOW  0
+#define CONTROL_START    1
+#define SCREEN_WIDTH     800
+#define SCREEN_HEIGHT    600
+#define SCREEN_DEPTH     16
+#define FRAME_CAP        75
+#define WARM_UP_STEPS    501
+
+static void SetFirstValues()
+{
+    sparkBlendSource = BLEND_ONE;
+    sparkBlendDest = BLEND_ONE;
+    snowLevel = 1.0f;
+    fadeLevel = 255.0f;
+    SceneId = SCENE_SNOWFALL;
+    titleText = "Nivaflare 2oo6";
+    fpsIntervalStart = GetTickCount();
+    yearText = DateFormat("%yyyy", DateNow());
+    corkX = 594;
+    corkY = 256;
+    corkSize = 64;
+}
+
+static void CreateLists()
+{
+    for (int i = 0; i < SNOWFLAKE_COUNT; i++) {
+        SnowflakeAppend();
+        SnowflakeRespawn();
+    }
+    for (int i = 0; i < ROCKET_COUNT; i++) {
+        RocketAppend();
+        RocketArm();
+    }
+}
+
+// The services the show cannot run without; false after the message of the first
+// that fails.
+static bool CheckServices()
+{
+    if (!VideoInit() || !KeyboardInit() || !MouseInit()) {
+        MessageShow("Error", "Can't open DirectX 7 Or later", 0);
+        return false;
+    }
+    if (!QuadInit()) {
+        MessageShow("Error", "Direct3D system can't be initialized correctly", 0);
+        return false;
+    }
+    if (!SoundInit()) {
+        MessageShow("Error", "Can't open DirectX or Sound Card is not present", 0);
+        return false;
+    }
+    return true;
+}
+
+static void LoadSounds()
+{
+    MusicInit();
+    MusicLoadFile(MUSIC_SOUNDTRACK, "music.xm");
+    SoundLoadFile(0, "bang.ogg");
+    SoundLoadFile(3, "silbido.ogg");
+    SoundLoadFile(1, "bang.ogg");
+    SoundLoadFile(4, "silbido.ogg");
+    SoundLoadFile(2, "bang.ogg");
+    SoundLoadFile(5, "silbido.ogg");
+    SoundLoadFile(SOUND_POP, "bang1.ogg");
+}
+
+// True when the user pressed START; false when the launcher was closed or could
+// not be opened.
+static bool RunLauncher()
+{
+    if (!WindowOpen(LAUNCHER_WINDOW, 0, 0, 180, 170, WINDOW_FLAGS_LAUNCHER, titleText.c_str()))
+        return false;
+    uintptr_t handle = WindowHandle(LAUNCHER_WINDOW);
+    if (!handle)
+        return false;
+    WindowUseForControls(handle);
+    std::string contact = std::string("mailto: ") + CONTACT_ADDRESS;
+    ControlAddButton(CONTROL_START, 60, 115, 60, 20, "START", CONTROL_BUTTON_TOGGLE);
+    ControlAddLabel(2, 0, 8, 180, 16, titleText.c_str(), CONTROL_LABEL_CENTRED);
+    ControlAddLabel(3, 0, 40, 180, 16, "Orvane - Graphics, Idea", CONTROL_LABEL_CENTRED);
+    ControlAddLabel(4, 0, 60, 180, 16, "Tessik - Code, Idea, add Graphics", CONTROL_LABEL_CENTRED);
+    ControlAddLabel(5, 0, 80, 180, 16, "Brumel - Music", CONTROL_LABEL_CENTRED);
+    ControlAddLabel(6, 0, 150, 180, 16, contact.c_str(), CONTROL_LABEL_CENTRED);
+
+    int lastControl = 0;
+    for (;;) {
+        int event = WindowWaitEvent();
+        if (event == EVENT_CONTROL)
+            lastControl = WindowEventControl();
+        if (event == EVENT_CLOSE || lastControl == CONTROL_START)
+            break;
+    }
+    return lastControl == CONTROL_START;
+}
+
+static void FrameLoop()
+{
+    for (;;) {
+        VideoPresent();
+        KeyboardPoll();
+        MousePoll();
+        RunScene();
+        FpsOverlayStep();
+        if (KeyboardHeld(KEY_ESCAPE))
+            break;
+    }
+}
+
+static void RunShow()
+{
+    if (!VideoOpenScreen(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_DEPTH, titleText.c_str())) {
+        std::string text = "Could not open 800x600x" + std::to_string(SCREEN_DEPTH) + "screen";
+        MessageBoxA(nullptr, text.c_str(), titleText.c_str(), MB_ICONINFORMATION);
+        return;
+    }
+    VideoSetFrameCap(FRAME_CAP);
+    LoadAssets();
+    for (int i = 0; i < WARM_UP_STEPS; i++)
+        SnowfallStep();
+    VideoClear(0, 0, 0);
+    MusicPlay(MUSIC_SOUNDTRACK);
+    FrameLoop();
+}
+
+int ShowMain()
+{
+    ResetShowState();
+    SetFirstValues();
+    // The tables start zero-filled (ResetShowState); the generator is reseeded before
+    // any effect draws, so every run shows the same snow and fireworks.
+    RandomReseed(0);
+    CreateLists();
+    if (CheckServices()) {
+        LoadSounds();
+        if (RunLauncher())
+            RunShow();
+    }
+    KitShutdown();
+    return 0;
+}
