@@ -1,0 +1,186 @@
+// music.cpp -- the music slots: tracker modules loaded whole by libopenmpt, one of them
+// rendered into the mix, repeating forever.
+#include "kit/music.h"
+#include "kit/internal.h"
+#include "kit/mixer.h"
+#include "kit/trace.h"
+#include <libopenmpt/libopenmpt.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#define MUSIC_FILE_MAX_BYTES (64u << 20)  // larger files are refused unread
+#define MUSIC_REPEAT_FOREVER -1
+#define XM_HEADER_FIXED 80              // bytes up to the order table
+#define XM_INSTRUMENT_HEADER_MIN 29     // size, name, type, sample count
+#define XM_SAMPLE_HEADER 40             // each sample's header, whatever the instrument claims
+
+namespace {
+
+std::map<int, openmpt_module*> modules;   // changed only with the audio lock held
+openmpt_module* playing = nullptr;        // the module MixRender renders, or none
+
+bool ReadWholeFile(const char* path, std::vector<unsigned char>* out)
+{
+    if (!path)
+        return false;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    unsigned char buf[65536];
+    size_t got;
+    bool ok = true;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (out->size() + got > MUSIC_FILE_MAX_BYTES) {
+            ok = false;
+            break;
+        }
+        out->insert(out->end(), buf, buf + got);
+    }
+    if (std::ferror(f))
+        ok = false;
+    std::fclose(f);
+    return ok && !out->empty();
+}
+
+uint32_t ReadLe(const std::vector<unsigned char>& d, size_t at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; i--)
+        v = (v << 8) | d[at + (size_t)i];
+    return v;
+}
+
+// libopenmpt loads a cut-off module quietly, with whatever patterns and samples it still
+// finds, and warns of nothing. For XM files (the show's format) we walk the headers and
+// sample lengths ourselves and refuse a file that ends before its last sample does.
+bool XmReachesItsEnd(const std::vector<unsigned char>& d)
+{
+    static const char magic[] = "Extended Module: ";
+    const size_t magicLength = sizeof magic - 1;
+    if (d.size() < magicLength || std::memcmp(d.data(), magic, magicLength) != 0)
+        return true;                      // another format: libopenmpt's word stands
+    size_t at = 60;
+    auto has = [&](size_t bytes) { return at + bytes <= d.size(); };
+    if (d.size() < XM_HEADER_FIXED)
+        return false;
+    uint32_t version = ReadLe(d, 58, 2);
+    uint32_t patterns = ReadLe(d, 70, 2), instruments = ReadLe(d, 72, 2);
+    at += ReadLe(d, 60, 4);
+    for (uint32_t p = 0; p < patterns; p++) {
+        if (!has(9))
+            return false;
+        size_t packedAt = version == 0x0102 ? 6 : 7;   // the oldest version had one-byte row counts
+        at += (size_t)ReadLe(d, at, 4) + ReadLe(d, at + packedAt, 2);
+    }
+    for (uint32_t i = 0; i < instruments; i++) {
+        if (!has(4))
+            return false;
+        size_t headerSize = ReadLe(d, at, 4);
+        uint32_t samples = 0;
+        if (headerSize >= XM_INSTRUMENT_HEADER_MIN) {
+            if (!has(XM_INSTRUMENT_HEADER_MIN))
+                return false;
+            samples = ReadLe(d, at + 27, 2);
+        }
+        at += headerSize;
+        uint64_t data = 0;
+        for (uint32_t s = 0; s < samples; s++) {
+            if (!has(18))
+                return false;
+            uint32_t length = ReadLe(d, at, 4);
+            bool adpcm = d[at + 17] == 0xAD;           // 4-bit packed, a 16-byte table first
+            data += adpcm ? (length + 1) / 2 + 16 : length;
+            at += XM_SAMPLE_HEADER;
+        }
+        if (data > d.size())
+            return false;
+        at += (size_t)data;
+    }
+    return at <= d.size();
+}
+
+openmpt_module* LoadModule(const std::vector<unsigned char>& bytes)
+{
+    if (!XmReachesItsEnd(bytes))
+        return nullptr;
+    int error = 0;
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+                                                             nullptr, openmpt_error_func_ignore, nullptr, &error,
+                                                             nullptr, nullptr);
+    return mod;
+}
+
+} // namespace
+
+namespace kit {
+
+bool MusicRender(int16_t* stereo, int frames)
+{
+    if (!playing)
+        return false;
+    size_t got = openmpt_module_read_interleaved_stereo(playing, MIX_RATE, (size_t)frames, stereo);
+    for (size_t i = 2 * got; i < 2 * (size_t)frames; i++)
+        stereo[i] = 0;                    // only if the module stopped, which repeat -1 prevents
+    return true;
+}
+
+void MusicShutdown()
+{
+    std::map<int, openmpt_module*> old;
+    {
+        AudioLock lock;
+        playing = nullptr;
+        old.swap(modules);
+    }
+    for (auto& entry : old)
+        openmpt_module_destroy(entry.second);
+}
+
+} // namespace kit
+
+// ---- Public operations ----
+
+int MusicInit()
+{
+    KIT_TRACE("MusicInit");
+    return 1;                             // libopenmpt needs nothing opened; the mix goes out with the sounds
+}
+
+int MusicLoadFile(int n, const char* path)
+{
+    KIT_TRACE("MusicLoadFile", n, path);
+    if (n < 0)
+        return 0;
+    std::vector<unsigned char> bytes;
+    openmpt_module* mod = ReadWholeFile(path, &bytes) ? LoadModule(bytes) : nullptr;
+    openmpt_module* old = nullptr;
+    {
+        kit::AudioLock lock;
+        auto it = modules.find(n);
+        if (it != modules.end()) {
+            old = it->second;
+            if (playing == old)
+                playing = nullptr;        // a reloaded slot waits for its own MusicPlay
+            modules.erase(it);
+        }
+        if (mod)
+            modules[n] = mod;
+    }
+    if (old)
+        openmpt_module_destroy(old);
+    return mod ? 1 : 0;
+}
+
+void MusicPlay(int n)
+{
+    KIT_TRACE("MusicPlay", n);
+    kit::AudioLock lock;
+    auto it = modules.find(n);
+    if (it == modules.end())
+        return;
+    openmpt_module_set_repeat_count(it->second, MUSIC_REPEAT_FOREVER);
+    openmpt_module_set_position_seconds(it->second, 0.0);
+    playing = it->second;
+}
