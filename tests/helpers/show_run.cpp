@@ -1,0 +1,103 @@
+// show_run.cpp -- the offscreen show runner for the tests.
+#include "helpers/show_run.h"
+#include "kit/input.h"
+#include "show/show.h"
+#include "show/state.h"
+#include <png.h>
+#include <cstdio>
+#include <unistd.h>
+
+ShowRun RunShowOffscreen(const ShowRunOptions& options)
+{
+    ShowRun run;
+    kit::OffscreenOptions o;
+    o.launcher = options.launcher;
+    o.year = options.year;
+    o.fail = options.fail;
+    o.keyHeld = [&](int pass, int key) {
+        if (key == KEY_ESCAPE && options.escapeAt > 0 && pass >= options.escapeAt)
+            return true;
+        return options.keys ? options.keys(pass, key) : false;
+    };
+    o.onPresent = [&](int drawnBy, const uint16_t* pixels) {
+        run.presents++;
+        if (pixels && options.keepFrames.count(drawnBy))
+            run.frames[drawnBy].assign(pixels, pixels + 800 * 600);
+        int pass = drawnBy + 1; // the pass this present begins
+        if ((int)run.sceneOfPass.size() <= pass)
+            run.sceneOfPass.resize(pass + 1, 0);
+        run.sceneOfPass[pass] = SceneId;
+        if (options.atPresent)
+            options.atPresent(pass);
+    };
+    o.onTrace = [&](const kit::TraceEntry& entry) {
+        if (options.keepCall && options.keepCall(entry))
+            run.calls.push_back(entry);
+    };
+    o.onMessage = [&](const char* caption, const char* text) {
+        run.messages.emplace_back(caption ? caption : "", text ? text : "");
+    };
+
+    char cwd[4096];
+    bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
+    std::string dir = options.dataDir.empty() ? std::string(NIVA_SOURCE_DIR) + "/data" : options.dataDir;
+    if (chdir(dir.c_str()) != 0)
+        std::perror(dir.c_str());
+    kit::OffscreenBegin(o);
+    run.exitCode = ShowMain();
+    kit::OffscreenEnd();
+    if (haveCwd && chdir(cwd) != 0)
+        std::perror(cwd);
+    return run;
+}
+
+std::vector<kit::TraceEntry> CallsNamed(const std::vector<kit::TraceEntry>& calls, const std::string& name)
+{
+    std::vector<kit::TraceEntry> out;
+    for (const auto& c : calls)
+        if (c.call == name)
+            out.push_back(c);
+    return out;
+}
+
+long long Arg(const kit::TraceEntry& call, size_t index)
+{
+    return index < call.args.size() ? call.args[index].number : -999999;
+}
+
+bool WritePng565(const std::string& path, const uint16_t* pixels, int width, int height)
+{
+    std::vector<unsigned char> rgb((size_t)width * height * 3);
+    for (size_t i = 0; i < (size_t)width * height; i++) {
+        uint16_t p = pixels[i];
+        int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+        rgb[i * 3] = (unsigned char)((r << 3) | (r >> 2));
+        rgb[i * 3 + 1] = (unsigned char)((g << 2) | (g >> 4));
+        rgb[i * 3 + 2] = (unsigned char)((b << 3) | (b >> 2));
+    }
+    return WritePngRgb(path, rgb, width, height);
+}
+
+bool WritePngRgb(const std::string& path, const std::vector<unsigned char>& rgb, int width, int height)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; y++)
+        png_write_row(png, rgb.data() + (size_t)y * width * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return true;
+}

@@ -1,0 +1,163 @@
+// render_options.cpp -- parsing the renderer's options, strictly: anything unknown or
+// malformed is an error, never a guess.
+#include "render_options.h"
+#include "kit/input.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+const char* renderUsage =
+    "usage: nivaflare-render [options]\n"
+    "Runs the show offscreen with START pressed at once, then Escape.\n"
+    "  --frames N           passes of the frame loop to run (default 6933: the fireworks' first minute)\n"
+    "  --png DIR            write frames as DIR/frame-NNNNN.png (800 x 600 RGB)\n"
+    "  --png-frames LIST    which frames, e.g. 1,150,2434-2440 (default: all with --png)\n"
+    "  --wav FILE           write the mixed sound, 44,100 Hz stereo 16-bit\n"
+    "  --video FILE         encode frames and sound with ffmpeg\n"
+    "  --trace FILE         write every kit call the show makes as JSON Lines\n"
+    "  --trace-only LIST    keep only calls whose names begin with these prefixes, e.g. Sound,Music\n"
+    "  --year YYYY          the year the show sees\n"
+    "  --keys LIST          keys held over passes, e.g. F:50-60,ESC:5000\n"
+    "  --data DIR           run in DIR (default: the installed or source data/)\n"
+    "  --help               this text\n";
+
+static bool ParseInt(const std::string& text, long lo, long hi, int* out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno || *end || v < lo || v > hi)
+        return false;
+    *out = (int)v;
+    return true;
+}
+
+static std::vector<std::string> Split(const std::string& text, char sep)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, sep))
+        parts.push_back(part);
+    return parts;
+}
+
+// "A" or "A-B", passes from 0 to 10,000,000.
+static bool ParseRange(const std::string& text, int* first, int* last)
+{
+    size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        if (!ParseInt(text, 0, 10000000, first))
+            return false;
+        *last = *first;
+        return true;
+    }
+    return ParseInt(text.substr(0, dash), 0, 10000000, first) &&
+           ParseInt(text.substr(dash + 1), 0, 10000000, last) && *first <= *last;
+}
+
+bool ParseFrameList(const std::string& text, std::set<int>* frames)
+{
+    if (text.empty())
+        return false;
+    for (const std::string& item : Split(text, ',')) {
+        int first, last;
+        if (!ParseRange(item, &first, &last) || last - first > 1000000)
+            return false;
+        for (int f = first; f <= last; f++)
+            frames->insert(f);
+    }
+    return true;
+}
+
+bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys)
+{
+    if (text.empty())
+        return false;
+    for (const std::string& item : Split(text, ',')) {
+        size_t colon = item.find(':');
+        if (colon == std::string::npos)
+            return false;
+        KeyHold hold;
+        hold.scanCode = KeyScanCodeOfName(item.substr(0, colon).c_str());
+        if (!hold.scanCode || !ParseRange(item.substr(colon + 1), &hold.first, &hold.last))
+            return false;
+        keys->push_back(hold);
+    }
+    return true;
+}
+
+bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* error)
+{
+    bool pngFramesGiven = false;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            o->help = true;
+            continue;
+        }
+        static const char* withValue[] = {"--frames", "--png", "--png-frames", "--wav", "--video", "--trace",
+                                          "--trace-only", "--year", "--keys", "--data"};
+        bool known = false;
+        for (const char* name : withValue)
+            known = known || arg == name;
+        if (!known) {
+            *error = "unknown option '" + arg + "'";
+            return false;
+        }
+        if (i + 1 >= argc) {
+            *error = "option " + arg + " needs a value";
+            return false;
+        }
+        std::string value = argv[++i];
+        if (arg == "--frames") {
+            if (!ParseInt(value, 1, 10000000, &o->frames)) {
+                *error = "--frames takes a number of frames from 1 to 10000000, not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--png") {
+            o->pngDir = value;
+        } else if (arg == "--png-frames") {
+            pngFramesGiven = true;
+            if (!ParseFrameList(value, &o->pngFrames)) {
+                *error = "--png-frames takes a list such as 1,150,2434-2440, not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--wav") {
+            o->wavFile = value;
+        } else if (arg == "--video") {
+            o->videoFile = value;
+        } else if (arg == "--trace") {
+            o->traceFile = value;
+        } else if (arg == "--trace-only") {
+            o->traceOnly = Split(value, ',');
+            if (o->traceOnly.empty()) {
+                *error = "--trace-only takes a list of call-name prefixes";
+                return false;
+            }
+        } else if (arg == "--year") {
+            if (!ParseInt(value, 1970, 9999, &o->year)) {
+                *error = "--year takes a year from 1970 to 9999, not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--keys") {
+            if (!ParseKeyList(value, &o->keys)) {
+                *error = "--keys takes a list such as F:50-60,ESC:5000, not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--data") {
+            o->dataDir = value;
+        }
+    }
+    if (pngFramesGiven && o->pngDir.empty()) {
+        *error = "--png-frames needs --png DIR";
+        return false;
+    }
+    if (!o->pngDir.empty() && !pngFramesGiven)
+        for (int f = 1; f <= o->frames; f++)
+            o->pngFrames.insert(f);
+    return true;
+}

@@ -1,0 +1,31 @@
+// render_options.h -- the renderer's command line.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct KeyHold {
+    int scanCode;
+    int first, last;          // passes, inclusive
+};
+
+struct RenderOptions {
+    int frames = 2433 + 75 * 60;   // through the start of the fireworks and one minute of them
+    std::string pngDir;
+    std::set<int> pngFrames;
+    std::string wavFile;
+    std::string videoFile;
+    std::string traceFile;
+    std::vector<std::string> traceOnly;  // call-name prefixes; empty: every call
+    int year = 0;
+    std::vector<KeyHold> keys;
+    std::string dataDir;
+    bool help = false;
+};
+
+// Parses argv; on a bad option returns false with a message in `error`.
+bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::string* error);
+bool ParseFrameList(const std::string& text, std::set<int>* frames);
+bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys);
+extern const char* renderUsage;
