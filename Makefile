@@ -1,8 +1,8 @@
-# Front door: make run | make test | make setup | make build | make art | make data | make bench
+# Front door: make run | make test | make setup | make build | make art | make data | make bench | make package
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: setup build test run art data bench clean
+.PHONY: setup build test run art data bench package clean
 
 setup:
 	@scripts/setup.sh
@@ -20,6 +20,9 @@ run: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 art: setup
 	@tools/art/make-art.sh

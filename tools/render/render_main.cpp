@@ -17,10 +17,20 @@ static bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Installed, the data sit in ../share/nivaflare/data beside the bin folder; in the
+// build tree, the source data/ serves.
 static std::string DefaultDataDir()
 {
-    if (IsDirectory(NIVA_INSTALLED_DATA))
-        return NIVA_INSTALLED_DATA;
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = '\0';
+        std::string dir(self);
+        dir = dir.substr(0, dir.find_last_of('/'));
+        std::string installed = dir + "/../share/nivaflare/data";
+        if (IsDirectory(installed))
+            return installed;
+    }
     return NIVA_SOURCE_DATA;
 }
 
