@@ -278,8 +278,9 @@ TEST_F(Fireworks, ParticlesComeFromThePatternInScanOrderAndStopAt511)
     ASSERT_GT(StepUntilBurst(), 0);
     EXPECT_EQ(r.swayAmplitude, 1.0f);
     EXPECT_EQ(r.pointCount, 512);
-    EXPECT_EQ(r.x[511], (float)(511 % 128) - 63.5f);
-    EXPECT_EQ(r.y[511], (float)(511 / 128) - 23.5f);
+    // particle 511 is the 511th cell in scan order, cell index 510
+    EXPECT_EQ(r.x[511], (float)(510 % 128) - 63.5f);
+    EXPECT_EQ(r.y[511], (float)(510 / 128) - 23.5f);
 }
 
 TEST_F(Fireworks, AnEmptyPatternStillFlashesAndBangs)
