@@ -109,6 +109,8 @@ openmpt_module* LoadModule(const std::vector<unsigned char>& bytes)
     openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
                                                              nullptr, openmpt_error_func_ignore, nullptr, &error,
                                                              nullptr, nullptr);
+    if (mod)
+        openmpt_module_ctl_set_integer(mod, "dither", 0);   // the same samples on every run, for the offscreen renders
     return mod;
 }
 
