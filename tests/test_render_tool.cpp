@@ -1,0 +1,127 @@
+// nivaflare-render, the real binary: its frames are the show's frames, its trace
+// follows the scenes, two runs write the same files, bad options exit 2.
+#include "helpers/fixtures.h"
+#include "helpers/show_run.h"
+#include "kit/internal.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+
+static int Render(const std::string& args)
+{
+    std::string command = std::string(NIVA_RENDER_TOOL) + " " + args + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static std::vector<uint16_t> Decode565(const std::string& path)
+{
+    std::vector<unsigned char> bytes = ReadFileBytes(path);
+    kit::Image image;
+    if (!kit::DecodeImage(bytes.data(), bytes.size(), &image))
+        return {};
+    std::vector<uint16_t> out((size_t)image.width * image.height);
+    for (size_t i = 0; i < out.size(); i++)
+        out[i] = kit::Pack565(image.rgb[i * 3], image.rgb[i * 3 + 1], image.rgb[i * 3 + 2]);
+    return out;
+}
+
+TEST(RenderTool, FramesAreTheFramesTheShowPresents)
+{
+    std::string dir = MakeTempDir("render-frames");
+    ASSERT_EQ(Render("--frames 160 --png " + dir + " --png-frames 1,2,150"), 0);
+    ShowRunOptions o;
+    o.escapeAt = 161;
+    o.keepFrames = {1, 2, 150};
+    ShowRun run = RunShowOffscreen(o);
+    for (int f : {1, 2, 150}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", f);
+        std::vector<uint16_t> written = Decode565(dir + name);
+        ASSERT_EQ(written.size(), 800u * 600u) << name;
+        ASSERT_EQ(run.frames[f].size(), 800u * 600u);
+        EXPECT_TRUE(written == run.frames[f]) << "frame " << f << " differs from the presented one";
+    }
+    std::ifstream none(dir + "/frame-00003.png");
+    EXPECT_FALSE(none.good()) << "only the frames asked for";
+}
+
+TEST(RenderTool, TraceFollowsTheScenesAndTwoRunsAreIdentical)
+{
+    std::string dir = MakeTempDir("render-trace");
+    std::string args = "--frames 2440 --trace-only SoundPlay,MusicPlay,VideoPresent --year 2007 ";
+    ASSERT_EQ(Render(args + "--trace " + dir + "/a.jsonl --wav " + dir + "/a.wav"), 0);
+    ASSERT_EQ(Render(args + "--trace " + dir + "/b.jsonl --wav " + dir + "/b.wav"), 0);
+    std::vector<unsigned char> a = ReadFileBytes(dir + "/a.jsonl"), b = ReadFileBytes(dir + "/b.jsonl");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(ReadFileBytes(dir + "/a.wav") == ReadFileBytes(dir + "/b.wav"));
+
+    std::ifstream in(dir + "/a.jsonl");
+    std::string line;
+    int presents = 0, lastPresentFrame = -1;
+    std::vector<std::string> pops, music;
+    while (std::getline(in, line)) {
+        if (line.find("\"call\": \"VideoPresent\"") != std::string::npos) {
+            presents++;
+            lastPresentFrame = std::atoi(line.c_str() + line.find(':') + 1);
+        }
+        if (line.find("\"call\": \"SoundPlay\", \"args\": [10]") != std::string::npos)
+            pops.push_back(line);
+        if (line.find("\"call\": \"MusicPlay\"") != std::string::npos)
+            music.push_back(line);
+        ASSERT_EQ(line.find("\"call\": \"Quad"), std::string::npos) << "filtered out";
+    }
+    EXPECT_EQ(presents, 2441) << "2440 passes, and the one that sees Escape";
+    EXPECT_EQ(lastPresentFrame, 2441);
+    ASSERT_EQ(pops.size(), 1u);
+    EXPECT_EQ(pops[0], "{\"frame\": 2251, \"call\": \"SoundPlay\", \"args\": [10]}");
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_EQ(music[0], "{\"frame\": 0, \"call\": \"MusicPlay\", \"args\": [1]}");
+
+    // 588 stereo samples per present, after a 44-byte header.
+    EXPECT_EQ(ReadFileBytes(dir + "/a.wav").size(), 44u + 2441u * 588u * 4u);
+}
+
+TEST(RenderTool, SoundIsSilentWithoutDataAndSoundsWithIt)
+{
+    std::string dir = MakeTempDir("render-wav");
+    std::string empty = MakeTempDir("render-empty");
+    ASSERT_EQ(Render("--frames 200 --data " + empty + " --wav " + dir + "/quiet.wav"), 0);
+    ASSERT_EQ(Render("--frames 200 --wav " + dir + "/music.wav"), 0);
+    auto peak = [](const std::vector<unsigned char>& wav) {
+        int top = 0;
+        for (size_t i = 44; i + 1 < wav.size(); i += 2)
+            top = std::max(top, std::abs((int)(int16_t)(wav[i] | (wav[i + 1] << 8))));
+        return top;
+    };
+    std::vector<unsigned char> quiet = ReadFileBytes(dir + "/quiet.wav"), music = ReadFileBytes(dir + "/music.wav");
+    ASSERT_EQ(quiet.size(), music.size());
+    EXPECT_EQ(peak(quiet), 0);
+    EXPECT_GT(peak(music), 1000) << "the soundtrack plays from the first frame";
+}
+
+TEST(RenderTool, BadOptionsExitWithStatus2)
+{
+    const char* bad[] = {"--nonsense", "--frames", "--frames 0", "--frames ten", "--png-frames 1,2",
+                         "--png /tmp/x --png-frames 5-2", "--keys Q", "--keys NOKEY:5", "--year 12", "extra"};
+    for (const char* args : bad)
+        EXPECT_EQ(Render(args), 2) << args;
+    EXPECT_EQ(Render("--help"), 0);
+}
+
+TEST(RenderTool, WritesAVideoThroughFfmpeg)
+{
+    ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0) << "ffmpeg is installed by make setup";
+    std::string dir = MakeTempDir("render-video");
+    ASSERT_EQ(Render("--frames 150 --video " + dir + "/v.mp4"), 0);
+    std::string probe = "ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 " + dir +
+                        "/v.mp4 > " + dir + "/probe.txt";
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    std::vector<unsigned char> text = ReadFileBytes(dir + "/probe.txt");
+    std::string s(text.begin(), text.end());
+    EXPECT_NE(s.find("video,800,600"), std::string::npos) << s;
+    EXPECT_NE(s.find("audio"), std::string::npos) << s;
+}
