@@ -1,0 +1,120 @@
+// decode_png.cpp -- PNG from memory through libpng, into 8-bit RGB rows.
+//
+// Every PNG kind comes out as 8-bit RGB: palettes and low-depth grey are
+// expanded, 16-bit samples keep their high byte, grey is copied to all three
+// channels. Pictures have no alpha here: an alpha channel is stripped and the
+// tRNS chunk is ignored, so a transparent pixel keeps the colour stored under
+// it. No gamma correction. The file must be whole, up to its IEND chunk; a bad
+// critical-chunk CRC, bad zlib data, a palette index past the palette or a
+// short file all fail, silently.
+#include "kit/internal.h"
+#include <csetjmp>
+#include <cstring>
+#include <png.h>
+
+namespace kit {
+
+namespace {
+
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadFromMemory(png_structp png, png_bytep dest, size_t length)
+{
+    MemoryReader* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->pos)
+        png_error(png, "truncated");       // longjmps; never returns
+    std::memcpy(dest, reader->data + reader->pos, length);
+    reader->pos += length;
+}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// The part that may longjmp: no C++ objects with destructors live in here
+// except `image`, whose storage the caller owns.
+bool ReadPng(png_structp png, png_infop info, Image* image, png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (width == 0 || height == 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
+        return false;
+
+    png_set_strip_16(png);
+    png_set_packing(png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        if (depth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        png_set_gray_to_rgb(png);
+    }
+    png_set_strip_alpha(png);              // also drops the alpha that tRNS expansion adds
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != 3 || png_get_bit_depth(png, info) != 8 ||
+        png_get_rowbytes(png, info) != (size_t)width * 3)
+        return false;
+
+    image->width = (int)width;
+    image->height = (int)height;
+    image->rgb.resize((size_t)width * height * 3);
+    for (png_uint_32 y = 0; y < height; y++)
+        rows[y] = image->rgb.data() + (size_t)y * width * 3;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+
+#ifdef PNG_GET_PALETTE_MAX_SUPPORTED
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette = nullptr;
+        int entries = 0;
+        if (!png_get_PLTE(png, info, &palette, &entries) || png_get_palette_max(png, info) >= entries)
+            return false;
+    }
+#endif
+    return true;
+}
+
+} // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, Image* out)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    MemoryReader reader = {data, size, 0};
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_set_user_limits(png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
+#ifdef PNG_CHECK_FOR_INVALID_INDEX_SUPPORTED
+    png_set_check_for_invalid_index(png, 1);
+#endif
+
+    Image image;
+    // Row pointers live outside ReadPng so a longjmp cannot leak them.
+    std::vector<png_bytep> rows(IMAGE_MAX_SIDE);
+    bool ok = ReadPng(png, info, &image, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok)
+        return false;
+    *out = std::move(image);
+    return true;
+}
+
+} // namespace kit
