@@ -60,6 +60,7 @@ int  FontTextWidth(const char* text, int pixelSize);
 int  FontLineHeight(int pixelSize);
 // Draws text with its top-left at (x, y) into a 5-6-5 surface, clipped; an opaque
 // paper box of the text's extent first when `opaque`. Returns the width drawn.
+// Colours are 0x00RRGGBB; text is UTF-8 (a stray byte reads as Latin-1).
 int  FontDrawText(uint16_t* pixels, int width, int height, int x, int y, const char* text,
                   int pixelSize, uint32_t inkRgb, uint32_t paperRgb, bool opaque);
 // The same into 8-bit RGB (the launcher window draws in 24-bit).
