@@ -1,0 +1,196 @@
+"""The module's instruments, synthesised: each returns (samples, rate, pitch)
+where pitch is the fundamental in Hz (None for drums, played at their own rate)
+and, for sustaining sounds, a loop (start, end) in samples."""
+import math
+import random
+
+from synth import TAU, noise, one_pole_highpass, one_pole_lowpass
+
+
+class Sample:
+    def __init__(self, name, data, rate, pitch=None, loop=None):
+        self.name, self.data, self.rate, self.pitch, self.loop = name, data, rate, pitch, loop
+
+
+def _saw_table(size=2048, harmonics=40):
+    """One cycle of a band-limited sawtooth."""
+    t = [0.0] * size
+    for k in range(1, harmonics + 1):
+        a = 1.0 / k
+        for i in range(size):
+            t[i] += a * math.sin(TAU * k * i / size)
+    peak = max(abs(v) for v in t)
+    return [v / peak for v in t]
+
+
+def _crossfade_loop(x, start, fade):
+    """Blends the tail into the material before the loop start, so the jump
+    from the last sample back to `start` is seamless."""
+    y = list(x)
+    n = len(x)
+    for i in range(fade):
+        w = 0.5 - 0.5 * math.cos(math.pi * (i + 1) / (fade + 1))
+        y[n - fade + i] = x[n - fade + i] * (1.0 - w) + x[start - fade + i] * w
+    return y
+
+
+def bell(rate=44100, f0=523.25, length=2.2):
+    """Two-operator FM at ratio 1:3.5 with an exponential decay."""
+    n = int(rate * length)
+    out = []
+    for i in range(n):
+        t = i / rate
+        index = 0.6 + 2.6 * math.exp(-t / 0.25)
+        m = math.sin(TAU * 3.5 * f0 * t)
+        env = (1.0 - math.exp(-t / 0.001)) * math.exp(-t / 0.55)
+        out.append(env * math.sin(TAU * f0 * t + index * m))
+    return Sample("bell", out, rate, f0)
+
+
+def pluck(rate=44100, period=84, length=1.4, seed=7):
+    """Karplus-Strong string with a softened excitation."""
+    rng = random.Random(seed)
+    buf = [rng.uniform(-1.0, 1.0) for _ in range(period)]
+    buf = one_pole_lowpass(buf + buf, 6000.0, rate)[period:]
+    n = int(rate * length)
+    out = []
+    idx = 0
+    prev = 0.0
+    for i in range(n):
+        cur = buf[idx]
+        nxt = buf[(idx + 1) % period]
+        buf[idx] = 0.4985 * (cur + nxt)
+        out.append(cur)
+        idx = (idx + 1) % period
+    out = one_pole_highpass(out, 40.0, rate)
+    m = max(abs(v) for v in out)
+    tail = int(0.05 * rate)
+    for i in range(tail):
+        out[n - 1 - i] *= i / tail
+    data = [v / m for v in out]
+    return Sample("pluck", data, rate, measured_pitch(data, rate, rate / (period + 0.5)))
+
+
+def measured_pitch(x, rate, guess, start=0.05, span=0.2):
+    """The fundamental found by autocorrelation near `guess` (a string's pitch
+    drifts from its loop length by the filter's delay)."""
+    a, b = int(start * rate), int((start + span) * rate)
+    seg = x[a:b]
+
+    def ac(lag):
+        return sum(seg[i] * seg[i + lag] for i in range(len(seg) - lag)) / (len(seg) - lag)
+    lo, hi = int(rate / guess * 0.95), int(rate / guess * 1.05) + 1
+    vals = {lag: ac(lag) for lag in range(lo - 1, hi + 2)}
+    lag = max(range(lo, hi + 1), key=lambda k: vals[k])
+    p, q, r = vals[lag - 1], vals[lag], vals[lag + 1]
+    den = p - 2 * q + r
+    off = 0.5 * (p - r) / den if den else 0.0
+    return rate / (lag + off)
+
+
+def lead(rate=44100, period=100, cycles=40):
+    """A soft, flute-like tone: a few gentle harmonics, one looping cycle."""
+    cyc = []
+    for i in range(period):
+        p = TAU * i / period
+        cyc.append(math.sin(p) + 0.28 * math.sin(2 * p + 0.4) + 0.12 * math.sin(3 * p + 1.1)
+                   + 0.04 * math.sin(4 * p))
+    m = max(abs(v) for v in cyc)
+    out = [v / m for v in cyc] * cycles
+    return Sample("lead", out, rate, rate / period, (0, len(out)))
+
+
+def bass(rate=22050, period=200, attack_cycles=12, loop_cycles=8):
+    """A round bass: sine with a little second harmonic; a brighter onset that
+    fades out before the looping cycles."""
+    out = []
+    total = attack_cycles + loop_cycles
+    for i in range(total * period):
+        p = TAU * i / period
+        t = i / (attack_cycles * period)
+        bright = max(0.0, 1.0 - t) ** 2
+        out.append(math.sin(p) + 0.3 * math.sin(2 * p) + 0.06 * math.sin(3 * p)
+                   + bright * (0.35 * math.sin(3 * p) + 0.2 * math.sin(4 * p) + 0.1 * math.sin(5 * p)))
+    m = max(abs(v) for v in out)
+    return Sample("bass", [v / m for v in out], rate, rate / period,
+                  (attack_cycles * period, total * period))
+
+
+def pad(rate=22050, f0=220.0, length=2.6, loop_start=0.8, fade=0.5):
+    """Five detuned saws through a gentle low-pass, looped by crossfade."""
+    table = _saw_table()
+    size = len(table)
+    n = int(rate * length)
+    detunes = (-14.0, -6.0, 0.0, 5.0, 12.0)  # cents
+    phases = [0.13, 0.71, 0.37, 0.92, 0.55]
+    out = [0.0] * n
+    for d, ph in zip(detunes, phases):
+        inc = f0 * 2.0 ** (d / 1200.0) / rate
+        for i in range(n):
+            # slow amplitude drift per voice gives the pad some breath
+            out[i] += table[int(ph * size) % size]
+            ph += inc
+            if ph >= 1.0:
+                ph -= 1.0
+    out = one_pole_lowpass(one_pole_lowpass(out, 1600.0, rate), 2400.0, rate)
+    out = one_pole_highpass(out, 60.0, rate)
+    start = int(loop_start * rate)
+    out = _crossfade_loop(out, start, int(fade * rate))
+    m = max(abs(v) for v in out)
+    return Sample("pad", [v / m for v in out], rate, f0, (start, n))
+
+
+def kick(rate=22050, length=0.45):
+    n = int(rate * length)
+    out, ph = [], 0.0
+    for i in range(n):
+        t = i / rate
+        f = 45.0 + 110.0 * math.exp(-t / 0.035)
+        ph += TAU * f / rate
+        env = math.exp(-t / 0.16) * min(1.0, t / 0.0008)
+        out.append(env * math.sin(ph))
+    click = one_pole_lowpass(noise(n, 11), 3000.0, rate)
+    for i in range(int(0.006 * rate)):
+        out[i] += 0.5 * click[i] * (1.0 - i / (0.006 * rate))
+    _tail(out, rate)
+    m = max(abs(v) for v in out)
+    return Sample("kick", [v / m for v in out], rate)
+
+
+def snare(rate=22050, length=0.3):
+    n = int(rate * length)
+    hiss = one_pole_highpass(noise(n, 12), 1200.0, rate)
+    out, ph = [], 0.0
+    for i in range(n):
+        t = i / rate
+        ph += TAU * (185.0 + 40.0 * math.exp(-t / 0.01)) / rate
+        att = min(1.0, t / 0.0008)
+        out.append(att * (0.8 * hiss[i] * math.exp(-t / 0.07) + 0.6 * math.sin(ph) * math.exp(-t / 0.045)))
+    _tail(out, rate)
+    m = max(abs(v) for v in out)
+    return Sample("snare", [v / m for v in out], rate)
+
+
+def hat(rate=44100, length=0.09, decay=0.022, seed=13, name="hat"):
+    n = int(rate * length)
+    x = one_pole_highpass(one_pole_highpass(noise(n, seed), 6000.0, rate), 6000.0, rate)
+    out = [x[i] * math.exp(-(i / rate) / decay) * min(1.0, i / (0.0005 * rate)) for i in range(n)]
+    _tail(out, rate)
+    m = max(abs(v) for v in out)
+    return Sample(name, [v / m for v in out], rate)
+
+
+def crash(rate=44100, length=1.6):
+    n = int(rate * length)
+    x = one_pole_highpass(noise(n, 14), 3500.0, rate)
+    x = one_pole_lowpass(x, 12000.0, rate)
+    out = [x[i] * math.exp(-(i / rate) / 0.45) * min(1.0, i / (0.001 * rate)) for i in range(n)]
+    _tail(out, rate)
+    m = max(abs(v) for v in out)
+    return Sample("crash", [v / m for v in out], rate)
+
+
+def _tail(x, rate, secs=0.01):
+    k = int(secs * rate)
+    for i in range(k):
+        x[-1 - i] *= i / k
