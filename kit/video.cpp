@@ -1,0 +1,116 @@
+// video.cpp -- the screen: the 800 x 600 5-6-5 back buffer every drawing
+// operation writes into, its clear, and the present that shows it (through the
+// SDL back end) or hands it to the offscreen callbacks.
+#include "kit/video.h"
+#include "kit/internal.h"
+#include "kit/render.h"
+#include "kit/trace.h"
+#include "kit/video_sdl.h"
+#include <SDL.h>
+#include <algorithm>
+
+namespace kit {
+
+#define SCREEN_MAX_SIDE 8192
+
+static struct {
+    bool initialised = false;   // VideoInit succeeded
+    bool open = false;          // VideoOpenScreen succeeded
+    bool desktop = false;       // the screen is an SDL window
+    int frameCap = 0;           // frames per second; 0: no cap
+    Surface screen;
+} video;
+
+Surface* Screen() { return video.open ? &video.screen : nullptr; }
+
+const uint16_t* ScreenPixels() { return video.open ? video.screen.pixels.data() : nullptr; }
+int ScreenWidth() { return video.open ? video.screen.width : 0; }
+int ScreenHeight() { return video.open ? video.screen.height : 0; }
+
+void VideoShutdown()
+{
+    CanvasReset();
+    SpriteStoreClear();
+    SdlScreenClose();
+    video.open = false;
+    video.desktop = false;
+    video.screen = Surface();
+    if (video.initialised && !OffscreenActive() && SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    video.initialised = false;
+    video.frameCap = 0;
+}
+
+} // namespace kit
+
+using namespace kit;
+
+int VideoInit()
+{
+    KIT_TRACE("VideoInit");
+    if (OffscreenActive()) {
+        video.initialised = !Failing(FAIL_VIDEO_INIT);
+        return video.initialised;
+    }
+    video.initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    return video.initialised;
+}
+
+int VideoOpenScreen(int width, int height, int depth, const char* title)
+{
+    KIT_TRACE("VideoOpenScreen", width, height, depth, title);
+    CanvasReset();
+    SdlScreenClose();
+    video.open = false;
+    video.desktop = false;
+    if (!video.initialised || depth != 16 || width <= 0 || height <= 0 ||
+        width > SCREEN_MAX_SIDE || height > SCREEN_MAX_SIDE)
+        return 0;
+    if (OffscreenActive()) {
+        if (Failing(FAIL_OPEN_SCREEN))
+            return 0;
+    } else {
+        if (!SdlScreenOpen(width, height, title))
+            return 0;
+        video.desktop = true;
+    }
+    video.screen.width = width;
+    video.screen.height = height;
+    video.screen.pixels.assign((size_t)width * height, 0);
+    video.open = true;
+    return 1;
+}
+
+void VideoSetFrameCap(int framesPerSecond)
+{
+    KIT_TRACE("VideoSetFrameCap", framesPerSecond);
+    video.frameCap = std::max(0, framesPerSecond);
+}
+
+void VideoPresent()
+{
+    KIT_TRACE("VideoPresent");
+    CountPresent();
+    if (OffscreenActive()) {
+        int pass = CurrentPass() - 1;
+        if (video.open && offscreen.onPresent)
+            offscreen.onPresent(pass, video.screen.pixels.data());
+        int16_t stereo[2 * MIX_FRAMES_PER_PRESENT];
+        MixRender(stereo, MIX_FRAMES_PER_PRESENT);
+        if (offscreen.onAudio)
+            offscreen.onAudio(pass, stereo, MIX_FRAMES_PER_PRESENT);
+        return;
+    }
+    PumpEvents();
+    if (video.open && video.desktop)
+        SdlScreenShow(video.screen.pixels.data(), video.screen.width, video.screen.height);
+    SdlHoldFrameCap(video.frameCap);
+}
+
+void VideoClear(int red, int green, int blue)
+{
+    KIT_TRACE("VideoClear", red, green, blue);
+    if (!video.open)
+        return;
+    std::fill(video.screen.pixels.begin(), video.screen.pixels.end(), Pack565(red, green, blue));
+}

@@ -1,0 +1,13 @@
+// video_sdl.h -- the desktop back end of the screen: one SDL window showing the
+// 5-6-5 back buffer scaled to the display (video.cpp is its only user).
+#pragma once
+#include <cstdint>
+
+namespace kit {
+
+bool SdlScreenOpen(int width, int height, const char* title); // desktop full screen, vsync, no cursor; false on failure
+void SdlScreenShow(const uint16_t* pixels, int width, int height); // upload and flip; skipped while minimised or hidden
+void SdlScreenClose();                                         // window, renderer and texture released
+void SdlHoldFrameCap(int framesPerSecond);                     // wait until over 1/(n + 1) s since the last call; n <= 0: no wait
+
+} // namespace kit
