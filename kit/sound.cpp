@@ -10,8 +10,10 @@
 #include <cstring>
 
 #define SOUND_FILE_MAX_BYTES (64u << 20)  // larger files are refused unread
-#define SOUND_MAX_SECONDS 600             // decoded length cap, whatever the stream claims
-#define SOUND_RATE_LIMIT 1000000          // Hz; a stream claiming more is not a recording
+#define SOUND_MAX_SECONDS 600             // longer recordings are refused
+#define SOUND_RATE_LIMIT 384000           // Hz; a stream claiming more is not a recording
+#define SOUND_MAX_FRAMES (SOUND_MAX_SECONDS * 96000)  // at most about 230 MB of stereo samples
+#define SOUND_RESERVE_FRAMES (8 << 20)    // what a stream's claimed length may reserve at once
 #define OGG_PAGE_HEADER 27                // bytes before a page's segment table
 #define OGG_FLAG_EOS 0x04
 
@@ -124,10 +126,11 @@ bool DecodeVorbis(const std::vector<unsigned char>& bytes, std::vector<int16_t>*
     if (info && info->channels >= 1 && info->rate > 0 && info->rate <= SOUND_RATE_LIMIT) {
         *channels = info->channels >= 2 ? 2 : 1;
         *rate = (int)info->rate;
-        const size_t maxFrames = (size_t)SOUND_MAX_SECONDS * (size_t)info->rate;
+        const size_t maxFrames = std::min((size_t)SOUND_MAX_SECONDS * (size_t)info->rate, (size_t)SOUND_MAX_FRAMES);
+        // The claimed length comes from the last page's granule and may be anything.
         ogg_int64_t claimed = ov_pcm_total(&vf, -1);
         if (claimed > 0)
-            pcm->reserve((size_t)std::min<ogg_int64_t>(claimed, (ogg_int64_t)maxFrames) * (size_t)*channels);
+            pcm->reserve((size_t)std::min<ogg_int64_t>(claimed, SOUND_RESERVE_FRAMES) * (size_t)*channels);
         int16_t block[4096 * 2];
         ok = true;
         for (;;) {

@@ -21,8 +21,7 @@ class Music : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (ReadFileBytes(ModulePath("dali.xm")).empty())
-            GTEST_SKIP() << "audio fixtures missing: run tests/fetch-fixtures.sh";
+        ASSERT_FALSE(ReadFileBytes(ModulePath("dali.xm")).empty()) << "audio fixtures missing: run tests/fetch-fixtures.sh";
         kit::OffscreenBegin(kit::OffscreenOptions());
         ASSERT_EQ(SoundInit(), 1);
         ASSERT_EQ(MusicInit(), 1);
@@ -224,4 +223,24 @@ TEST_F(Music, ShutdownStopsAndForgetsTheModules)
     EXPECT_EQ(Rms(Render(SECOND)), 0.0);
     MusicPlay(1);
     EXPECT_EQ(Rms(Render(SECOND)), 0.0);
+}
+
+TEST_F(Music, EveryOperationRecordsItselfOnce)
+{
+    std::vector<kit::TraceEntry> trace;
+    kit::OffscreenOptions o;
+    o.onTrace = [&](const kit::TraceEntry& e) { trace.push_back(e); };
+    kit::OffscreenBegin(o);
+    MusicInit();
+    MusicLoadFile(1, ModulePath("dali.xm").c_str());
+    MusicPlay(1);
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[0].call, "MusicInit");
+    EXPECT_EQ(trace[1].call, "MusicLoadFile");
+    ASSERT_EQ(trace[1].args.size(), 2u);
+    EXPECT_EQ(trace[1].args[0].number, 1);
+    EXPECT_EQ(trace[1].args[1].text, ModulePath("dali.xm"));
+    EXPECT_EQ(trace[2].call, "MusicPlay");
+    ASSERT_EQ(trace[2].args.size(), 1u);
+    EXPECT_EQ(trace[2].args[0].number, 1);
 }

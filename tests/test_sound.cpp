@@ -43,8 +43,7 @@ class Sound : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (ReadFileBytes(OggPath("bell")).empty())
-            GTEST_SKIP() << "audio fixtures missing: run tests/fetch-fixtures.sh";
+        ASSERT_FALSE(ReadFileBytes(OggPath("bell")).empty()) << "audio fixtures missing: run tests/fetch-fixtures.sh";
         kit::OffscreenBegin(kit::OffscreenOptions());
         ASSERT_EQ(SoundInit(), 1);
     }
@@ -73,6 +72,38 @@ int LoadQuietly(int n, const std::string& path)
     EXPECT_EQ(out, "") << path;
     EXPECT_EQ(err, "") << path;
     return result;
+}
+
+// Ogg pages carry a CRC-32 (polynomial 0x04C11DB7, not reflected) over the page with
+// its CRC field zeroed.
+void ResealOggPage(std::vector<unsigned char>& d, size_t at, size_t length)
+{
+    std::memset(&d[at + 22], 0, 4);
+    uint32_t crc = 0;
+    for (size_t i = at; i < at + length; i++) {
+        crc ^= (uint32_t)d[i] << 24;
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; i++)
+        d[at + 22 + i] = (unsigned char)(crc >> (8 * i));
+}
+
+// Walks the pages from the start; gives the last one's offset and length.
+bool LastOggPage(const std::vector<unsigned char>& d, size_t* at, size_t* length)
+{
+    size_t pos = 0;
+    bool found = false;
+    while (pos + 27 <= d.size() && std::memcmp(&d[pos], "OggS", 4) == 0) {
+        size_t segments = d[pos + 26], body = 0;
+        for (size_t i = 0; i < segments; i++)
+            body += d[pos + 27 + i];
+        *at = pos;
+        *length = 27 + segments + body;
+        found = true;
+        pos += *length;
+    }
+    return found && pos == d.size();
 }
 
 } // namespace
@@ -177,6 +208,37 @@ TEST_F(Sound, FilesThatAreNotVorbisAreRefused)
         EXPECT_FALSE(kit::SoundSlotFilled(2));
     }
     EXPECT_EQ(SoundLoadFile(2, nullptr), 0);
+}
+
+TEST_F(Sound, RecordingsOverTenMinutesAreRefused)
+{
+    ASSERT_EQ(LoadQuietly(4, OggPath("bell")), 1);
+    EXPECT_EQ(LoadQuietly(4, OggPath("too-long")), 0);
+    EXPECT_FALSE(kit::SoundSlotFilled(4));
+}
+
+// The last page's granule is what the stream claims as its length. A claim of a trillion
+// frames must not be taken at its word (nor reserved): the real samples load.
+TEST_F(Sound, AnAbsurdClaimedLengthIsNotBelieved)
+{
+    std::vector<unsigned char> d = ReadFileBytes(OggPath("service-login"));
+    size_t at = 0, length = 0;
+    ASSERT_TRUE(LastOggPage(d, &at, &length));
+    uint64_t granule = 1ull << 40;
+    for (int i = 0; i < 8; i++)
+        d[at + 6 + i] = (unsigned char)(granule >> (8 * i));
+    ResealOggPage(d, at, length);
+    std::string path = MakeTempDir("sound") + "/claims.ogg";
+    ASSERT_TRUE(WriteFileBytes(path, d));
+    ASSERT_EQ(LoadQuietly(5, path), 1);
+    std::vector<int16_t> pcm;
+    int channels = 0, rate = 0;
+    ASSERT_TRUE(kit::SoundSlotPcm(5, &pcm, &channels, &rate));
+    // Without a true end the last block is not trimmed: the real frames and at most one
+    // block's padding (Vorbis blocks are at most 8192 samples, half of them new).
+    size_t frames = pcm.size() / (size_t)channels, real = ReferencePcm("service-login").size() / 2;
+    EXPECT_GE(frames, real);
+    EXPECT_LE(frames, real + 4096);
 }
 
 TEST_F(Sound, NegativeSlotsAreIgnored)
