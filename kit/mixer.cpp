@@ -142,6 +142,13 @@ void VoicePlay(int n)
     }
 }
 
+bool VoicePlaying(int n)
+{
+    AudioLock lock;
+    const Voice* v = FindVoice(n);
+    return v && v->playing;
+}
+
 void VoiceStop(int n)
 {
     AudioLock lock;

@@ -34,6 +34,7 @@ void SoundClearSlot(int n);               // slot n empty again (a failed load)
 bool SoundSlotFilled(int n);
 bool SoundSlotPcm(int n, std::vector<int16_t>* pcm, int* channels, int* rate); // a copy of slot n's samples; false when empty
 void VoicePlay(int n);                    // from the first sample
+bool VoicePlaying(int n);                 // started and not yet ended or stopped
 void VoiceStop(int n);
 void VoiceSetRate(int n, int hz);         // SOUND_RATE_MIN..SOUND_RATE_MAX, else ignored
 void VoiceSetPan(int n, int pan);         // clamped to -100..100

@@ -167,6 +167,7 @@ TEST_F(Mixer, AVoiceEndsAtItsLastSampleAndStaysEnded)
     std::vector<int16_t> out = Render(8);
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(out[2 * i], i < 5 ? pcm[i] : 0) << "frame " << i;
+    EXPECT_FALSE(kit::VoicePlaying(6));
     std::vector<int16_t> later = Render(100);
     EXPECT_EQ(later, std::vector<int16_t>(200, 0));
 }
@@ -179,6 +180,8 @@ TEST_F(Mixer, TwoSlotsSoundTogetherAndStopSilencesOnlyItsOwn)
     SoundPlay(1);
     EXPECT_EQ(Render(10)[8], 8000);
     SoundStop(0);
+    EXPECT_FALSE(kit::VoicePlaying(0));
+    EXPECT_TRUE(kit::VoicePlaying(1));
     std::vector<int16_t> out = Render(10);
     EXPECT_EQ(out[0], 5000);
     EXPECT_EQ(out[19], 5000);

@@ -4,6 +4,7 @@
 #include "kit/internal.h"
 #include "kit/mixer.h"
 #include "kit/sound.h"
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
@@ -312,11 +313,14 @@ TEST(SoundDevice, OpensOnTheDummyDriverAndClosesAtShutdown)
     EXPECT_EQ(SoundInit(), 1);
     EXPECT_TRUE(kit::AudioDeviceIsOpen());
     EXPECT_EQ(SoundInit(), 1);            // a second call keeps the one device
-    if (!ReadFileBytes(OggPath("bell")).empty()) {
-        EXPECT_EQ(SoundLoadFile(0, OggPath("bell").c_str()), 1);   // under the device's lock
-        SoundSetPan(0, 30);
-        SoundPlay(0);
-    }
+    ASSERT_EQ(SoundLoadFile(0, OggPath("bell").c_str()), 1);      // under the device's lock
+    SoundSetPan(0, 30);
+    SoundPlay(0);
+    EXPECT_TRUE(kit::VoicePlaying(0));
+    // The bell lasts 0.14 s: the device's own thread mixes it to its end.
+    for (int waited = 0; waited < 3000 && kit::VoicePlaying(0); waited += 10)
+        SDL_Delay(10);
+    EXPECT_FALSE(kit::VoicePlaying(0));
     kit::SoundShutdown();
     EXPECT_FALSE(kit::AudioDeviceIsOpen());
     EXPECT_FALSE(kit::SoundSlotFilled(0));
