@@ -1,5 +1,6 @@
 // mixer.h -- what the sound, music and device files share: the voice store, the device lock and the music's render hook.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,10 @@ void VoiceSetRate(int n, int hz);         // SOUND_RATE_MIN..SOUND_RATE_MAX, els
 void VoiceSetPan(int n, int pan);         // clamped to -100..100
 void VoicesClear();                       // every slot empty
 double PanFarGain(int pan);               // linear gain of the far side for a pan (1 at 0, 0 at +-100)
+
+// ---- Files (sound.cpp) ----
+// Reads a whole file of at most maxBytes; false when it is missing, empty, unreadable or larger.
+bool ReadAudioFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out);
 
 // ---- Music (music.cpp) ----
 // Writes `frames` interleaved stereo frames of the playing module; false (buffer untouched)

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#define MUSIC_FILE_MAX_BYTES (64u << 20)  // larger files are refused unread
+#define MUSIC_FILE_MAX_BYTES (64u << 20)  // larger files are refused
 #define MUSIC_REPEAT_FOREVER -1
 #define XM_HEADER_FIXED 80              // bytes up to the order table
 #define XM_INSTRUMENT_HEADER_MIN 29     // size, name, type, sample count
@@ -20,29 +20,6 @@ namespace {
 
 std::map<int, openmpt_module*> modules;   // changed only with the audio lock held
 openmpt_module* playing = nullptr;        // the module MixRender renders, or none
-
-bool ReadWholeFile(const char* path, std::vector<unsigned char>* out)
-{
-    if (!path)
-        return false;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    unsigned char buf[65536];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out->size() + got > MUSIC_FILE_MAX_BYTES) {
-            ok = false;
-            break;
-        }
-        out->insert(out->end(), buf, buf + got);
-    }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
-    return ok && !out->empty();
-}
 
 uint32_t ReadLe(const std::vector<unsigned char>& d, size_t at, int bytes)
 {
@@ -156,7 +133,7 @@ int MusicLoadFile(int n, const char* path)
     if (n < 0)
         return 0;
     std::vector<unsigned char> bytes;
-    openmpt_module* mod = ReadWholeFile(path, &bytes) ? LoadModule(bytes) : nullptr;
+    openmpt_module* mod = kit::ReadAudioFile(path, MUSIC_FILE_MAX_BYTES, &bytes) ? LoadModule(bytes) : nullptr;
     openmpt_module* old = nullptr;
     {
         kit::AudioLock lock;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#define SOUND_FILE_MAX_BYTES (64u << 20)  // larger files are refused unread
+#define SOUND_FILE_MAX_BYTES (64u << 20)  // larger files are refused
 #define SOUND_MAX_SECONDS 600             // longer recordings are refused
 #define SOUND_RATE_LIMIT 384000           // Hz; a stream claiming more is not a recording
 #define SOUND_MAX_FRAMES (SOUND_MAX_SECONDS * 96000)  // at most about 230 MB of stereo samples
@@ -50,30 +50,6 @@ int MemSeek(void* source, ogg_int64_t offset, int whence)
 }
 
 long MemTell(void* source) { return (long)static_cast<MemoryFile*>(source)->pos; }
-
-bool ReadWholeFile(const char* path, std::vector<unsigned char>* out)
-{
-    if (!path)
-        return false;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    out->clear();
-    unsigned char buf[65536];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out->size() + got > SOUND_FILE_MAX_BYTES) {
-            ok = false;
-            break;
-        }
-        out->insert(out->end(), buf, buf + got);
-    }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
-    return ok && !out->empty();
-}
 
 // A whole stream ends with a complete page flagged end-of-stream that reaches exactly the
 // file's end; a cut-off file does not, although Tremor would decode its first part quietly.
@@ -160,6 +136,30 @@ bool DecodeVorbis(const std::vector<unsigned char>& bytes, std::vector<int16_t>*
 
 namespace kit {
 
+bool ReadAudioFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out)
+{
+    if (!path)
+        return false;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    out->clear();
+    unsigned char buf[65536];
+    size_t got;
+    bool ok = true;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (out->size() + got > maxBytes) {
+            ok = false;
+            break;
+        }
+        out->insert(out->end(), buf, buf + got);
+    }
+    if (std::ferror(f))
+        ok = false;
+    std::fclose(f);
+    return ok && !out->empty();
+}
+
 void SoundShutdown()
 {
     AudioDeviceClose();
@@ -186,7 +186,7 @@ int SoundLoadFile(int n, const char* path)
     std::vector<unsigned char> bytes;
     std::vector<int16_t> pcm;
     int channels = 0, rate = 0;
-    if (ReadWholeFile(path, &bytes) && DecodeVorbis(bytes, &pcm, &channels, &rate) &&
+    if (kit::ReadAudioFile(path, SOUND_FILE_MAX_BYTES, &bytes) && DecodeVorbis(bytes, &pcm, &channels, &rate) &&
         kit::SoundSetPcm(n, std::move(pcm), channels, rate))
         return 1;
     kit::SoundClearSlot(n);
