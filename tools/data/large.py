@@ -150,24 +150,21 @@ def big_heart(col, filled=False):
 
 
 def willow(col, tip):
+    """Trails thrown out in every direction and drooping under gravity."""
     def make():
         c = _new()
-        for k in range(14):
-            a = TAU * k / 14
-            vx, vy = 2.6 * math.cos(a), math.sin(a) - 0.3
-            pts = []
-            for i in range(1, 40):
-                t = i / 39
-                x = CX + 24 * vx * t
-                y = CY - 4 + 24 * vy * t + 26 * t * t
-                if y > 47:
-                    break
-                pts.append((x, y))
-            for j, p in enumerate(pts):
-                if j % 3 == 0 and j > 2:
-                    c.plot(p[0], p[1], col)
-            if pts:
-                c.plot(pts[-1][0], pts[-1][1], tip)
+        for k in range(16):
+            a = TAU * (k + 0.5) / 16
+            vx, vy = 44 * math.cos(a), 18 * math.sin(a) - 6
+
+            def trail(t, vx=vx, vy=vy):
+                return CX + vx * t, CY - 6 + vy * t + 26 * t * t
+            end = 1.0
+            while trail(end)[1] > 47 and end > 0.4:
+                end -= 0.01
+            c.dots(trail, col, 2.4, 0.3, end, fine=400)
+            x, y = trail(end)
+            c.plot(x, y, tip)
         return c
     return make
 

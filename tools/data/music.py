@@ -173,7 +173,8 @@ def lay_pad(song, start, chords, vol):
                 d += 12
             row = start + b * BAR + half * 8
             for ch, m, old in ((PAD1, a, prev[0]), (PAD2, d, prev[1])):
-                song.note(ch, row, m, INS_PAD, vol)
+                if m != old or row == start:  # a held tone keeps sounding
+                    song.note(ch, row, m, INS_PAD, vol)
             prev = [a, d]
 
 
@@ -286,7 +287,6 @@ def compose():
     r += len(THEME) * BAR
     # Second theme: the tune moves to the bells, plucked chops underneath.
     lay_tune(song, r, SECOND_TUNE, BELL, INS_BELL, 40, release=False)
-    lay_tune(song, r, SECOND_TUNE[:0], LEAD, INS_LEAD, 40)
     lay_chops(song, r, SECOND, 34)
     lay_pad(song, r, SECOND, 38)
     lay_bass(song, r, SECOND, 52)
@@ -311,7 +311,6 @@ def compose():
     lay_drums(song, r, len(TURN), "full")
     song.put(LEAD, r, xm.KEY_OFF)
     # Tempo and speed on the very first row.
-    song.cells[0][LEAD] = song.cells[0][LEAD] or None
     first = song.cells[0][DRUM]
     song.cells[0][DRUM] = (first[0], first[1], first[2], 0x0F, SPEED) if first else (None, None, None, 0x0F, SPEED)
     hat = song.cells[0][HATS]

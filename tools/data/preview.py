@@ -48,22 +48,33 @@ def sheet(out, n0, n1, scale=4, cols=4):
 
 
 def burst(out, n, spreads):
+    """Each spark as a soft glow of the size it has at that spread, added up,
+    on an 800 x 600 frame per spread, centred on the burst point."""
     c = all_patterns()[n]
     ox, oy = (128 - c.w) >> 1, (48 - c.h) >> 1
     W, H = 800 * len(spreads), 600
-    px = bytearray(W * H * 3)
+    acc = [0.0] * (W * H * 3)
     for k, s in enumerate(spreads):
-        size = 24 - (s * 10 if n < 83 else s / 0.24 * 0.2)  # sparks shrink as they spread
+        # small bursts shrink 0.1 per 0.1 of spread, large ones 0.2 per 0.24
+        size = 24 - (s if n < 83 else s * 0.2 / 0.24)
+        rad = size / 2
         for (x, y), col in c.cells.items():
-            cx = 400 + (ox + x - 63.5) * s
-            cy = 300 + (oy + y - 23.5) * s
-            r = max(1.0, size / 6)
+            cx = 400 + (ox + x - 63.5) * s + rad
+            cy = 300 + (oy + y - 23.5) * s + rad
             rgb = COLOURS[col]
-            for yy in range(int(cy - r), int(cy + r) + 1):
-                for xx in range(int(cx - r), int(cx + r) + 1):
-                    if 0 <= xx < 800 and 0 <= yy < H and (xx - cx) ** 2 + (yy - cy) ** 2 <= r * r:
-                        p = (yy * W + k * 800 + xx) * 3
-                        px[p:p + 3] = bytes(min(255, a + b) for a, b in zip(px[p:p + 3], rgb))
+            for yy in range(int(cy - rad), int(cy + rad) + 1):
+                for xx in range(int(cx - rad), int(cx + rad) + 1):
+                    if not (0 <= xx < 800 and 0 <= yy < H):
+                        continue
+                    d = ((xx - cx) ** 2 + (yy - cy) ** 2) ** 0.5 / rad
+                    if d >= 1:
+                        continue
+                    core = max(0.0, 1 - d * 4)
+                    halo = (1 - d) ** 2
+                    p = (yy * W + k * 800 + xx) * 3
+                    for ch in range(3):
+                        acc[p + ch] += 255 * core + rgb[ch] * halo
+    px = bytes(min(255, int(v)) for v in acc)
     open(out, "wb").write(_png_rgb(W, H, px))
 
 

@@ -16,6 +16,15 @@ from synth import (TAU, bandpass, fade_edges, noise, normalise, one_pole_highpas
 PEAK_DB = -1.2  # leaves room for the encoder's overshoot below -1 dBFS
 
 
+LEAD_IN = 0.005  # silence before the attack, so the encoder's pre-echo has room
+
+
+def _delayed(x, rate):
+    """The sound pushed back by the lead-in, its length kept."""
+    k = int(LEAD_IN * rate)
+    return [0.0] * k + x[:len(x) - k]
+
+
 def bang(rate=22050, length=1.5):
     n = int(rate * length)
     out = [0.0] * n
@@ -41,7 +50,7 @@ def bang(rate=22050, length=1.5):
     while t < length - 0.08:
         fade = (1.0 - (t - 0.22) / (length - 0.3)) ** 1.5
         start = int(t * rate)
-        amp = rng.uniform(0.25, 0.7) * fade
+        amp = rng.uniform(0.6, 1.6) * fade
         dur = rng.randint(12, 50)
         tone = rng.uniform(1500.0, 5000.0)
         sign = rng.choice((-1.0, 1.0))
@@ -51,9 +60,9 @@ def bang(rate=22050, length=1.5):
                 out[start + k] += sign * amp * e * math.sin(TAU * tone * k / rate + 0.3)
         t += rng.expovariate(1.0 / (0.012 + 0.05 * (t - 0.22)))
     out = one_pole_highpass(out, 25.0, rate)
-    out = remove_dc(out)
-    out = fade_edges(out, rate, 0.001, 0.05)
-    return normalise(out, PEAK_DB)
+    out = fade_edges(out, rate, 0.003, 0.05)
+    out = remove_dc(_delayed(out, rate))
+    return normalise(fade_edges(out, rate, LEAD_IN, 0.05), PEAK_DB)
 
 
 def whistle(rate=44100, length=2.5):
@@ -68,10 +77,10 @@ def whistle(rate=44100, length=2.5):
         phase += TAU * f / rate
         env = min(1.0, t / 0.08) * (0.85 + 0.15 * t / length)
         out[i] = env * (math.sin(phase) + 0.12 * math.sin(2.0 * phase))
-    hiss = bandpass(noise(n, 201), 5000.0, 0.9, rate)
+    hiss = bandpass(noise(n, 201), 5000.0, 1.5, rate)
     for i in range(n):
         t = i / rate
-        out[i] += 0.35 * hiss[i] * min(1.0, t / 0.03) * (1.0 - 0.4 * t / length)
+        out[i] += 0.3 * hiss[i] * min(1.0, t / 0.03) * (1.0 - 0.4 * t / length)
     out = remove_dc(out)
     out = fade_edges(out, rate, 0.004, 0.03)
     return normalise(out, PEAK_DB)
@@ -80,7 +89,7 @@ def whistle(rate=44100, length=2.5):
 def pop(rate=44100, length=0.4):
     n = int(rate * length)
     out = [0.0] * n
-    onset = int(0.002 * rate)
+    onset = int(LEAD_IN * rate)
     # The sharp click: a very short burst of bright noise.
     click = one_pole_highpass(noise(n, 301), 1500.0, rate)
     for i in range(onset, n):
@@ -111,7 +120,7 @@ def pop(rate=44100, length=0.4):
                 out[start + k] += a * math.exp(-k / 15.0) * math.sin(TAU * f * k / rate)
         t += rng.uniform(0.004, 0.02)
     out = remove_dc(out)
-    out = fade_edges(out, rate, 0.001, 0.04)
+    out = fade_edges(out, rate, LEAD_IN, 0.04)
     return normalise(out, PEAK_DB)
 
 

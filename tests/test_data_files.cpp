@@ -1,0 +1,450 @@
+// The show's own data files in data/, through the kit as the show loads them: the
+// soundtrack loads, plays and loops; the three sounds decode at their native rates and
+// lengths with clean edges; the 121 pattern pictures keep to the eight spark colours,
+// the field and the spark limits, and build the table cell for cell.
+#include "effects/burst_patterns.h"
+#include "helpers/fixtures.h"
+#include "kit/internal.h"
+#include "kit/kit.h"
+#include "kit/mixer.h"
+#include "kit/music.h"
+#include "kit/offscreen.h"
+#include "kit/sound.h"
+#include "show/state.h"
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
+#include <tremor/ivorbisfile.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string DataPath(const std::string& name) { return SourcePath("data/" + name); }
+
+// ---------------------------------------------------------------- the soundtrack
+
+class Soundtrack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kit::OffscreenBegin(kit::OffscreenOptions{});
+        ASSERT_NE(SoundInit(), 0);
+        ASSERT_NE(MusicInit(), 0);
+    }
+    void TearDown() override
+    {
+        kit::SoundShutdown();
+        kit::MusicShutdown();
+        kit::OffscreenEnd();
+    }
+};
+
+// Mixes `seconds` of audio in present-sized pieces, as the frame loop does.
+std::vector<int16_t> Mix(double seconds)
+{
+    int frames = (int)(seconds * MIX_RATE);
+    std::vector<int16_t> out(2 * (size_t)frames);
+    for (int done = 0; done < frames; done += MIX_FRAMES_PER_PRESENT)
+        kit::MixRender(out.data() + 2 * done, std::min(MIX_FRAMES_PER_PRESENT, frames - done));
+    return out;
+}
+
+double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; i++)
+        sum += (double)s[i] * s[i];
+    return to > from ? std::sqrt(sum / (double)(to - from)) / 32768.0 : 0.0;
+}
+
+struct ModuleInfo {
+    double seconds = 0;
+    int channels = 0, instruments = 0, orders = 0;
+    std::vector<std::string> log;        // everything libopenmpt said while loading
+};
+
+void CollectLog(const char* message, void* user)
+{
+    static_cast<ModuleInfo*>(user)->log.push_back(message ? message : "");
+}
+
+ModuleInfo InspectModule(const std::vector<unsigned char>& bytes)
+{
+    ModuleInfo info;
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), CollectLog, &info,
+                                                             nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!mod)
+        return info;
+    info.seconds = openmpt_module_get_duration_seconds(mod);
+    info.channels = openmpt_module_get_num_channels(mod);
+    info.instruments = openmpt_module_get_num_instruments(mod);
+    info.orders = openmpt_module_get_num_orders(mod);
+    openmpt_module_destroy(mod);
+    return info;
+}
+
+TEST_F(Soundtrack, IsAnXmModuleOfTheRightShape)
+{
+    std::vector<unsigned char> bytes = ReadFileBytes(DataPath("music.xm"));
+    ASSERT_GT(bytes.size(), 80u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 17), "Extended Module: ");
+    EXPECT_EQ(bytes[37], 0x1A);
+    EXPECT_EQ(bytes[58] | (bytes[59] << 8), 0x0104);
+    ModuleInfo info = InspectModule(bytes);
+    EXPECT_GE(info.channels, 6);
+    EXPECT_LE(info.channels, 8);
+    EXPECT_GE(info.instruments, 5);
+    EXPECT_GE(info.seconds, 90.0);
+    EXPECT_LE(info.seconds, 180.0);
+    int restart = bytes[66] | (bytes[67] << 8);
+    EXPECT_LT(restart, info.orders) << "the restart position must name an order of the song";
+    for (const std::string& line : info.log)
+        EXPECT_EQ(line.find("arn"), std::string::npos) << "libopenmpt: " << line;
+}
+
+// The song played forever leaves its last order for the restart position, not the start.
+TEST_F(Soundtrack, LoopsBackThroughItsRestartPosition)
+{
+    std::vector<unsigned char> bytes = ReadFileBytes(DataPath("music.xm"));
+    ASSERT_GT(bytes.size(), 80u);
+    int restart = bytes[66] | (bytes[67] << 8);
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+                                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mod, nullptr);
+    openmpt_module_set_repeat_count(mod, -1);
+    double length = openmpt_module_get_duration_seconds(mod);
+    int orders = openmpt_module_get_num_orders(mod);
+    std::vector<int16_t> block(2 * 4410);
+    int lastOrder = -1, orderAfterEnd = -1;
+    double played = 0;
+    while (played < length + 1.0) {
+        size_t got = openmpt_module_read_interleaved_stereo(mod, MIX_RATE, 4410, block.data());
+        ASSERT_GT(got, 0u) << "the module stopped instead of looping";
+        played += (double)got / MIX_RATE;
+        int order = openmpt_module_get_current_order(mod);
+        if (played < length - 0.5)
+            lastOrder = order;
+        else if (played > length + 0.5)
+            orderAfterEnd = order;
+    }
+    openmpt_module_destroy(mod);
+    EXPECT_EQ(lastOrder, orders - 1) << "the song runs to its last order";
+    EXPECT_EQ(orderAfterEnd, restart);
+    EXPECT_GT(restart, 0) << "the intro is heard once, the loop skips it";
+}
+
+TEST_F(Soundtrack, PlaysThroughTheKitWithoutClippingOrSilence)
+{
+    testing::internal::CaptureStderr();
+    ASSERT_NE(MusicLoadFile(1, DataPath("music.xm").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    MusicPlay(1);
+    ModuleInfo info = InspectModule(ReadFileBytes(DataPath("music.xm")));
+    ASSERT_GT(info.seconds, 0.0);
+    // The whole song and ten seconds of its second time round.
+    std::vector<int16_t> mix = Mix(info.seconds + 10.0);
+    size_t clipped = 0;
+    for (int16_t s : mix)
+        clipped += (s == 32767 || s == -32768);
+    EXPECT_EQ(clipped, 0u);
+    double whole = Rms(mix, 0, mix.size());
+    EXPECT_GT(whole, std::pow(10.0, -24.0 / 20.0)) << "rms " << 20 * std::log10(whole) << " dBFS";
+    EXPECT_LT(whole, std::pow(10.0, -10.0 / 20.0)) << "rms " << 20 * std::log10(whole) << " dBFS";
+    // No second of it falls silent, across the loop as well.
+    size_t second = 2 * (size_t)MIX_RATE;
+    for (size_t from = 0; from + second <= mix.size(); from += second)
+        EXPECT_GT(Rms(mix, from, from + second), 0.005) << "silent near " << from / second << " s";
+}
+
+// ---------------------------------------------------------------- the sound effects
+
+struct SoundSpec {
+    const char* file;
+    long rate;            // the native rate the show's playback rates were chosen for; 0: any
+    double minSeconds, maxSeconds;
+};
+const SoundSpec soundSpecs[] = {
+    {"bang.ogg", 22050, 1.2, 1.8},
+    {"silbido.ogg", 44100, 2.2, 2.8},
+    {"bang1.ogg", 0, 0.15, 0.5},
+};
+
+struct Decoded {
+    long rate = 0;
+    int channels = 0;
+    long long total = -1;              // ov_pcm_total
+    std::vector<int16_t> pcm;
+};
+
+Decoded DecodeOgg(const std::string& path)
+{
+    Decoded d;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return d;
+    OggVorbis_File vf;
+    if (ov_open(f, &vf, nullptr, 0) != 0) {
+        std::fclose(f);
+        return d;
+    }
+    vorbis_info* vi = ov_info(&vf, -1);
+    d.rate = vi->rate;
+    d.channels = vi->channels;
+    d.total = ov_pcm_total(&vf, -1);
+    char buf[8192];
+    int link = 0;
+    long got;
+    while ((got = ov_read(&vf, buf, sizeof buf, &link)) > 0)
+        for (long i = 0; i + 1 < got; i += 2)
+            d.pcm.push_back((int16_t)((unsigned char)buf[i] | (buf[i + 1] << 8)));
+    ov_clear(&vf);                     // closes the file
+    return d;
+}
+
+// Zero crossings per second of a stretch: a rough pitch for a whistle.
+double CrossingsPerSecond(const std::vector<int16_t>& s, size_t from, size_t to, long rate)
+{
+    int n = 0;
+    for (size_t i = from + 1; i < to; i++)
+        n += (s[i - 1] < 0) != (s[i] < 0);
+    return (double)n * rate / (double)(to - from);
+}
+
+class SoundFiles : public ::testing::TestWithParam<SoundSpec> {};
+
+TEST_P(SoundFiles, LoadIntoASlotAndDecodeMonoAtTheirRateAndLength)
+{
+    const SoundSpec& spec = GetParam();
+    kit::OffscreenBegin(kit::OffscreenOptions{});
+    ASSERT_NE(SoundInit(), 0);
+    EXPECT_NE(SoundLoadFile(0, DataPath(spec.file).c_str()), 0);
+    kit::SoundShutdown();
+    kit::OffscreenEnd();
+
+    Decoded d = DecodeOgg(DataPath(spec.file));
+    ASSERT_GT(d.total, 0) << spec.file;
+    EXPECT_EQ(d.channels, 1);
+    if (spec.rate) {
+        EXPECT_EQ(d.rate, spec.rate);
+    }
+    double seconds = (double)d.total / (double)d.rate;
+    EXPECT_GE(seconds, spec.minSeconds);
+    EXPECT_LE(seconds, spec.maxSeconds);
+    EXPECT_EQ((long long)d.pcm.size(), d.total);
+}
+
+TEST_P(SoundFiles, PeakNearMinusOneDecibelNoDcNoClickAtTheEdges)
+{
+    const SoundSpec& spec = GetParam();
+    Decoded d = DecodeOgg(DataPath(spec.file));
+    ASSERT_GT(d.pcm.size(), 1000u) << spec.file;
+    int peak = 0;
+    double sum = 0;
+    for (int16_t s : d.pcm) {
+        peak = std::max(peak, std::abs((int)s));
+        sum += s;
+    }
+    double peakDb = 20 * std::log10(peak / 32768.0);
+    EXPECT_GT(peakDb, -2.5);
+    EXPECT_LT(peakDb, -0.3);
+    EXPECT_LT(std::fabs(sum / (double)d.pcm.size()) / 32768.0, 0.002) << "DC offset";
+    // The first and last millisecond start and end near silence.
+    size_t ms = (size_t)(d.rate / 1000);
+    for (size_t i = 0; i < ms; i++) {
+        EXPECT_LT(std::abs((int)d.pcm[i]), 1200) << "start, sample " << i;
+        EXPECT_LT(std::abs((int)d.pcm[d.pcm.size() - 1 - i]), 1200) << "end, sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, SoundFiles, ::testing::ValuesIn(soundSpecs),
+                         [](const testing::TestParamInfo<SoundSpec>& p) {
+                             std::string n = p.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
+
+TEST(SoundCharacter, TheWhistleRisesAboutAnOctave)
+{
+    Decoded d = DecodeOgg(DataPath("silbido.ogg"));
+    ASSERT_GT(d.pcm.size(), (size_t)d.rate * 2);
+    size_t span = (size_t)(d.rate * 0.3);
+    double early = CrossingsPerSecond(d.pcm, (size_t)(d.rate * 0.1), (size_t)(d.rate * 0.1) + span, d.rate);
+    double late = CrossingsPerSecond(d.pcm, d.pcm.size() - span - (size_t)(d.rate * 0.1),
+                                     d.pcm.size() - (size_t)(d.rate * 0.1), d.rate);
+    EXPECT_GT(late / early, 1.5);
+    EXPECT_LT(late / early, 2.8);
+}
+
+TEST(SoundCharacter, TheBangsAreLoudestAtTheStartAndDieAway)
+{
+    for (const char* file : {"bang.ogg", "bang1.ogg"}) {
+        Decoded d = DecodeOgg(DataPath(file));
+        ASSERT_GT(d.pcm.size(), 1000u) << file;
+        size_t n = d.pcm.size();
+        std::vector<int16_t>& s = d.pcm;
+        double sum = 0;
+        auto rms = [&](size_t a, size_t b) {
+            sum = 0;
+            for (size_t i = a; i < b; i++)
+                sum += (double)s[i] * s[i];
+            return std::sqrt(sum / (double)(b - a));
+        };
+        double first = rms(0, n / 5), last = rms(n - n / 5, n);
+        EXPECT_GT(first, 10 * last) << file;
+    }
+}
+
+// ---------------------------------------------------------------- the burst patterns
+
+const uint8_t sparkRgb[8][3] = {
+    {0, 0, 255}, {255, 0, 0}, {255, 0, 255}, {0, 255, 0},
+    {0, 255, 255}, {255, 255, 0}, {255, 130, 0}, {255, 255, 255},
+};
+
+struct PatternFile {
+    std::vector<unsigned char> bytes;
+    kit::Image image;
+    int sparks = 0;                    // non-black pixels
+    std::set<int> colours;             // indices into sparkRgb
+    int foreign = 0;                   // pixels of any other colour
+};
+
+PatternFile ReadPattern(int n)
+{
+    PatternFile p;
+    p.bytes = ReadFileBytes(DataPath("mess" + std::to_string(n) + ".png"));
+    if (p.bytes.empty() || !kit::DecodeImage(p.bytes.data(), p.bytes.size(), &p.image))
+        return p;
+    for (size_t i = 0; i + 2 < p.image.rgb.size(); i += 3) {
+        const uint8_t* px = &p.image.rgb[i];
+        if (px[0] == 0 && px[1] == 0 && px[2] == 0)
+            continue;
+        int match = -1;
+        for (int c = 0; c < 8; c++)
+            if (std::memcmp(px, sparkRgb[c], 3) == 0)
+                match = c;
+        if (match < 0)
+            p.foreign++;
+        else {
+            p.sparks++;
+            p.colours.insert(match);
+        }
+    }
+    return p;
+}
+
+// The PNG's own header and chunk list: colour type, interlace, any transparency chunk.
+struct PngLayout {
+    int colourType = -1, interlace = -1;
+    bool hasTrns = false;
+};
+
+PngLayout ReadPngLayout(const std::vector<unsigned char>& b)
+{
+    PngLayout l;
+    if (b.size() < 33 || std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
+        return l;
+    l.colourType = b[25];
+    l.interlace = b[28];
+    for (size_t at = 8; at + 8 <= b.size();) {
+        size_t len = ((size_t)b[at] << 24) | ((size_t)b[at + 1] << 16) | ((size_t)b[at + 2] << 8) | b[at + 3];
+        if (std::memcmp(&b[at + 4], "tRNS", 4) == 0)
+            l.hasTrns = true;
+        at += 12 + len;
+    }
+    return l;
+}
+
+class PatternFiles : public ::testing::TestWithParam<int> {};
+
+TEST_P(PatternFiles, KeepToTheSparkColoursTheFieldAndTheSparkLimits)
+{
+    int n = GetParam();
+    PatternFile p = ReadPattern(n);
+    ASSERT_GT(p.image.width, 0) << "mess" << n << ".png does not decode";
+    EXPECT_LE(p.image.width, PATTERN_COLUMNS);
+    EXPECT_LE(p.image.height, PATTERN_ROWS);
+    EXPECT_EQ(p.foreign, 0) << "pixels outside the nine colours";
+    EXPECT_GE(p.sparks, 20);
+    EXPECT_LE(p.sparks, 511) << "a burst holds at most 511 sparks";
+    PngLayout layout = ReadPngLayout(p.bytes);
+    EXPECT_TRUE(layout.colourType == 2 || layout.colourType == 3) << "RGB or palette, no alpha";
+    EXPECT_EQ(layout.interlace, 0);
+    EXPECT_FALSE(layout.hasTrns);
+    if (n <= PATTERN_LAST_MESSAGE) {
+        EXPECT_LE(p.colours.size(), 2u) << "a word in one or two colours";
+    } else if (n <= PATTERN_LAST_SMALL) {
+        EXPECT_LE(p.image.width, 40);
+        EXPECT_LE(p.image.height, 36);
+        EXPECT_GE(p.sparks, 40);
+        EXPECT_LE(p.sparks, 250);
+    } else {
+        EXPECT_GE(p.sparks, 100);
+        EXPECT_LE(p.sparks, 500);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, PatternFiles, ::testing::Range(0, PATTERN_COUNT));
+
+TEST(MessagePatterns, UseAllEightColoursBetweenThem)
+{
+    std::set<int> all;
+    for (int n = 0; n <= PATTERN_LAST_MESSAGE; n++) {
+        PatternFile p = ReadPattern(n);
+        all.insert(p.colours.begin(), p.colours.end());
+    }
+    EXPECT_EQ(all.size(), 8u);
+}
+
+TEST(MessagePatterns, LettersAreAtMostNineCellsTallOnEachLine)
+{
+    // Each line of text is a band of rows with sparks; no band is taller than nine.
+    for (int n = 0; n <= PATTERN_LAST_MESSAGE; n++) {
+        PatternFile p = ReadPattern(n);
+        ASSERT_GT(p.image.width, 0) << n;
+        int run = 0, tallest = 0;
+        for (int y = 0; y < p.image.height; y++) {
+            bool any = false;
+            for (int x = 0; x < p.image.width; x++) {
+                const uint8_t* px = &p.image.rgb[((size_t)y * p.image.width + x) * 3];
+                any = any || px[0] || px[1] || px[2];
+            }
+            run = any ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+        EXPECT_GE(tallest, 7) << "mess" << n;
+        EXPECT_LE(tallest, 9) << "mess" << n;
+    }
+}
+
+// The show's own loader, run in data/, finds every spark of every file.
+TEST(PatternTable, BuildsFromTheDataFilesCellForCell)
+{
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    std::string oldCwd = buf;
+    kit::OffscreenBegin(kit::OffscreenOptions{});
+    ASSERT_NE(VideoInit(), 0);
+    ASSERT_NE(VideoOpenScreen(800, 600, 16, "data"), 0);
+    ResetShowState();
+    ASSERT_EQ(chdir(SourcePath("data").c_str()), 0);
+    LoadBurstPatterns();
+    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+    for (int n = 0; n < PATTERN_COUNT; n++) {
+        PatternFile p = ReadPattern(n);
+        int cells = 0;
+        for (int c = 0; c < PATTERN_COLUMNS; c++)
+            for (int r = 0; r < PATTERN_ROWS; r++)
+                cells += BurstPatternTable[c][r][n] != 0;
+        EXPECT_EQ(cells, p.sparks) << "pattern " << n;
+    }
+    KitShutdown();
+    kit::OffscreenEnd();
+}
+
+} // namespace
