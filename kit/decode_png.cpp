@@ -38,9 +38,9 @@ void ReadFromMemory(png_structp png, png_bytep dest, size_t length)
 
 void OnWarning(png_structp, png_const_charp) {}
 
-// The part that may longjmp: no C++ objects with destructors live in here
-// except `image`, whose storage the caller owns.
-bool ReadPng(png_structp png, png_infop info, Image* image, png_bytep* rows)
+// The part that may longjmp: no C++ objects with destructors live in here;
+// `image`, `rows` and `indices` belong to the caller.
+bool ReadPng(png_structp png, png_infop info, Image* image, png_bytep* rows, std::vector<uint8_t>* indices)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -52,38 +52,51 @@ bool ReadPng(png_structp png, png_infop info, Image* image, png_bytep* rows)
     if (width == 0 || height == 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
         return false;
 
+    // Palette pictures are read as one index byte per pixel and looked up
+    // here, so that an index past the palette is caught and tRNS never applies.
+    bool palette = colourType == PNG_COLOR_TYPE_PALETTE;
+    png_colorp entries = nullptr;
+    int entryCount = 0;
+    if (palette && !png_get_PLTE(png, info, &entries, &entryCount))
+        return false;
     png_set_strip_16(png);
     png_set_packing(png);
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         if (depth < 8)
             png_set_expand_gray_1_2_4_to_8(png);
         png_set_gray_to_rgb(png);
     }
-    png_set_strip_alpha(png);              // also drops the alpha that tRNS expansion adds
+    png_set_strip_alpha(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_channels(png, info) != 3 || png_get_bit_depth(png, info) != 8 ||
-        png_get_rowbytes(png, info) != (size_t)width * 3)
+    size_t pixelBytes = palette ? 1 : 3;
+    if (png_get_channels(png, info) != pixelBytes || png_get_bit_depth(png, info) != 8 ||
+        png_get_rowbytes(png, info) != (size_t)width * pixelBytes)
         return false;
 
     image->width = (int)width;
     image->height = (int)height;
     image->rgb.resize((size_t)width * height * 3);
+    uint8_t* target = image->rgb.data();
+    if (palette) {
+        indices->resize((size_t)width * height);
+        target = indices->data();
+    }
     for (png_uint_32 y = 0; y < height; y++)
-        rows[y] = image->rgb.data() + (size_t)y * width * 3;
+        rows[y] = target + (size_t)y * width * pixelBytes;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
 
-#ifdef PNG_GET_PALETTE_MAX_SUPPORTED
-    if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_colorp palette = nullptr;
-        int entries = 0;
-        if (!png_get_PLTE(png, info, &palette, &entries) || png_get_palette_max(png, info) >= entries)
-            return false;
+    if (palette) {
+        uint8_t* out = image->rgb.data();
+        for (uint8_t index : *indices) {
+            if (index >= entryCount)
+                return false;
+            *out++ = entries[index].red;
+            *out++ = entries[index].green;
+            *out++ = entries[index].blue;
+        }
     }
-#endif
     return true;
 }
 
@@ -102,14 +115,12 @@ bool DecodePng(const uint8_t* data, size_t size, Image* out)
     MemoryReader reader = {data, size, 0};
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_set_user_limits(png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
-#ifdef PNG_CHECK_FOR_INVALID_INDEX_SUPPORTED
-    png_set_check_for_invalid_index(png, 1);
-#endif
 
     Image image;
     // Row pointers live outside ReadPng so a longjmp cannot leak them.
     std::vector<png_bytep> rows(IMAGE_MAX_SIDE);
-    bool ok = ReadPng(png, info, &image, rows.data());
+    std::vector<uint8_t> indices;
+    bool ok = ReadPng(png, info, &image, rows.data(), &indices);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok)
         return false;
