@@ -1,0 +1,234 @@
+// font.cpp -- text in the desktop's default sans font: fontconfig finds the
+// file, FreeType renders grey anti-aliased glyphs, cached per pixel size and
+// character. Without a font every call draws nothing and measures 0.
+#include "kit/internal.h"
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+#define FONT_MIN_PIXELS 1
+#define FONT_MAX_PIXELS 256
+
+struct Glyph {
+    int left = 0, top = 0;               // bitmap offset from the pen on the baseline, pixels (top upwards)
+    int width = 0, rows = 0;
+    int advance = 0;                     // pixels
+    std::vector<uint8_t> coverage;       // width * rows, 0..255
+};
+
+struct SizeCache {
+    int ascender = 0, descender = 0;     // pixels above and below (descender <= 0) the baseline
+    std::map<uint32_t, Glyph> glyphs;
+};
+
+struct FontState {
+    bool tried = false;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int currentPixels = 0;
+    std::map<int, SizeCache> sizes;
+} font;
+
+std::string FindDefaultSans()
+{
+    std::string path;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (!pattern)
+        return path;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* file = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+bool FontReady()
+{
+    if (!font.tried) {
+        font.tried = true;
+        std::string path = FindDefaultSans();
+        if (path.empty() || FT_Init_FreeType(&font.library) != 0) {
+            font.library = nullptr;
+            return false;
+        }
+        if (FT_New_Face(font.library, path.c_str(), 0, &font.face) != 0) {
+            font.face = nullptr;
+            FT_Done_FreeType(font.library);
+            font.library = nullptr;
+        }
+    }
+    return font.face != nullptr;
+}
+
+SizeCache* SizeFor(int pixels)
+{
+    if (pixels < FONT_MIN_PIXELS || pixels > FONT_MAX_PIXELS || !FontReady())
+        return nullptr;
+    auto found = font.sizes.find(pixels);
+    if (found != font.sizes.end())
+        return &found->second;
+    if (FT_Set_Pixel_Sizes(font.face, 0, (FT_UInt)pixels) != 0)
+        return nullptr;
+    font.currentPixels = pixels;
+    SizeCache& cache = font.sizes[pixels];
+    cache.ascender = (int)((font.face->size->metrics.ascender + 63) >> 6);
+    cache.descender = (int)(font.face->size->metrics.descender >> 6);   // floor, it is negative
+    return &cache;
+}
+
+const Glyph& GlyphFor(SizeCache* cache, int pixels, uint32_t code)
+{
+    auto found = cache->glyphs.find(code);
+    if (found != cache->glyphs.end())
+        return found->second;
+    Glyph& glyph = cache->glyphs[code];   // an empty glyph if FreeType fails
+    if (font.currentPixels != pixels) {
+        if (FT_Set_Pixel_Sizes(font.face, 0, (FT_UInt)pixels) != 0)
+            return glyph;
+        font.currentPixels = pixels;
+    }
+    if (FT_Load_Char(font.face, code, FT_LOAD_RENDER) != 0)
+        return glyph;
+    FT_GlyphSlot slot = font.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.advance = (int)((slot->advance.x + 32) >> 6);
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays != 256)
+        return glyph;                     // only grey coverage is drawn; the pen still moves
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.width = (int)bitmap.width;
+    glyph.rows = (int)bitmap.rows;
+    glyph.coverage.resize((size_t)glyph.width * glyph.rows);
+    for (int r = 0; r < glyph.rows; r++)
+        std::memcpy(&glyph.coverage[(size_t)r * glyph.width], bitmap.buffer + (ptrdiff_t)r * bitmap.pitch,
+                    (size_t)glyph.width);
+    return glyph;
+}
+
+// The next character of UTF-8 text; a byte that starts no valid sequence is
+// taken as Latin-1 on its own.
+uint32_t NextChar(const unsigned char*& s)
+{
+    uint32_t c = *s++;
+    if (c < 0x80)
+        return c;
+    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? (c < 0xF0 ? 2 : -1) : c >= 0xC2 ? 1 : -1;
+    if (extra < 0)
+        return c;
+    uint32_t code = c & (0x3F >> extra);
+    for (int i = 0; i < extra; i++) {
+        if ((s[i] & 0xC0) != 0x80)
+            return c;
+        code = (code << 6) | (s[i] & 0x3F);
+    }
+    static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
+    if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+        return c;
+    s += extra;
+    return code;
+}
+
+inline uint8_t Blend(int ink, int under, int coverage)
+{
+    return (uint8_t)((ink * coverage + under * (255 - coverage) + 127) / 255);
+}
+
+// Walks the text's glyphs, calling plot(px, py, coverage, rgb-or-nothing) for
+// every covered pixel inside the width x height target; returns the advance.
+template <typename Plot>
+int WalkText(int width, int height, int x, int y, const char* text, int pixels, Plot plot)
+{
+    SizeCache* cache = text ? SizeFor(pixels) : nullptr;
+    if (!cache)
+        return 0;
+    int pen = x, baseline = y + cache->ascender;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s) {
+        const Glyph& g = GlyphFor(cache, pixels, NextChar(s));
+        for (int r = 0; r < g.rows; r++) {
+            int py = baseline - g.top + r;
+            if (py < 0 || py >= height)
+                continue;
+            for (int c = 0; c < g.width; c++) {
+                int px = pen + g.left + c;
+                int a = g.coverage[(size_t)r * g.width + c];
+                if (a != 0 && px >= 0 && px < width)
+                    plot(px, py, a);
+            }
+        }
+        pen += g.advance;
+    }
+    return pen - x;
+}
+
+} // namespace
+
+int FontTextWidth(const char* text, int pixelSize)
+{
+    SizeCache* cache = text ? SizeFor(pixelSize) : nullptr;
+    if (!cache)
+        return 0;
+    int width = 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s)
+        width += GlyphFor(cache, pixelSize, NextChar(s)).advance;
+    return width;
+}
+
+int FontLineHeight(int pixelSize)
+{
+    SizeCache* cache = SizeFor(pixelSize);
+    return cache ? cache->ascender - cache->descender : 0;
+}
+
+int FontDrawText(uint16_t* pixels, int width, int height, int x, int y, const char* text,
+                 int pixelSize, uint32_t inkRgb, uint32_t paperRgb, bool opaque)
+{
+    if (!pixels || width <= 0 || height <= 0 || !text || !SizeFor(pixelSize))
+        return 0;
+    if (opaque) {
+        uint16_t paper = Pack565((paperRgb >> 16) & 255, (paperRgb >> 8) & 255, paperRgb & 255);
+        int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+        int x1 = x + FontTextWidth(text, pixelSize), y1 = y + FontLineHeight(pixelSize);
+        if (x1 > width) x1 = width;
+        if (y1 > height) y1 = height;
+        for (int py = y0; py < y1; py++)
+            for (int px = x0; px < x1; px++)
+                pixels[(size_t)py * width + px] = paper;
+    }
+    int ir = (inkRgb >> 16) & 255, ig = (inkRgb >> 8) & 255, ib = inkRgb & 255;
+    return WalkText(width, height, x, y, text, pixelSize, [&](int px, int py, int a) {
+        uint16_t& p = pixels[(size_t)py * width + px];
+        uint32_t under = Widen565(p);     // 0x00BBGGRR
+        p = Pack565(Blend(ir, under & 255, a), Blend(ig, (under >> 8) & 255, a), Blend(ib, (under >> 16) & 255, a));
+    });
+}
+
+int FontDrawTextRgb(uint8_t* rgb, int width, int height, int x, int y, const char* text,
+                    int pixelSize, uint32_t inkRgb)
+{
+    if (!rgb || width <= 0 || height <= 0)
+        return 0;
+    int ir = (inkRgb >> 16) & 255, ig = (inkRgb >> 8) & 255, ib = inkRgb & 255;
+    return WalkText(width, height, x, y, text, pixelSize, [&](int px, int py, int a) {
+        uint8_t* p = rgb + ((size_t)py * width + px) * 3;
+        p[0] = Blend(ir, p[0], a);
+        p[1] = Blend(ig, p[1], a);
+        p[2] = Blend(ib, p[2], a);
+    });
+}
+
+} // namespace kit
