@@ -415,6 +415,29 @@ int WindowEventControl()
 
 namespace kit {
 
+const std::vector<WindowControl>* WindowControlsOf(int id)
+{
+    auto it = state.windows.find(id);
+    return it == state.windows.end() ? nullptr : &it->second.controls;
+}
+
+int WindowFocusOf(int id)
+{
+    auto it = state.windows.find(id);
+    return it == state.windows.end() ? -1 : it->second.focus;
+}
+
+bool WindowPaint(int id, WindowPicture* out)
+{
+    auto it = state.windows.find(id);
+    if (it == state.windows.end())
+        return false;
+    out->width = it->second.width;
+    out->height = it->second.height;
+    DrawWindow(out, it->second.controls, it->second.focus);
+    return true;
+}
+
 void WindowShutdown()
 {
     for (auto& entry : state.windows)

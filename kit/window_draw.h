@@ -41,4 +41,10 @@ int WindowFontPixels(const std::vector<WindowControl>& controls);
 // control in `controls`, or -1.
 void DrawWindow(WindowPicture* picture, const std::vector<WindowControl>& controls, int focus);
 
+// Inspection of an open window (window.cpp), for the tests: its controls in the order
+// added, the index of the focused one, and its client area painted as it stands.
+const std::vector<WindowControl>* WindowControlsOf(int id); // nullptr for a window that is not open
+int  WindowFocusOf(int id);                                  // -1: none, or no such window
+bool WindowPaint(int id, WindowPicture* out);                // false for a window that is not open
+
 } // namespace kit
