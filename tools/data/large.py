@@ -117,12 +117,12 @@ def big_star(n, col, inner=0.42, rot=-90):
     return make
 
 
-def chrysanthemum(rays, cols, length=23, step=2.5):
+def chrysanthemum(rays, cols, length=23, step=2.5, start=4):
     def make():
         c = _new()
         for k in range(rays):
             a = TAU * k / rays
-            _ray(c, a, 4, length, cols[k % len(cols)], step)
+            _ray(c, a, start, length, cols[k % len(cols)], step, sx=1.6)
         return c
     return make
 
@@ -170,17 +170,24 @@ def willow(col, tip):
 
 
 def palm():
+    """A palm: a curved trunk and fronds arching out of its crown and drooping."""
     c = _new()
-    for y in range(30, 48, 3):
-        c.plot(CX + (47 - y) * 0.05, y, "O")
-    for k in range(9):
-        side = -1 if k < 4 else (0 if k == 4 else 1)
-        spread = [58, 44, 30, 16, 0, 16, 30, 44, 58][k]
-        for i in range(1, 18):
-            t = i / 17
-            x = CX + side * spread * t
-            y = 27 - 20 * t + (14 + abs(side) * 10) * t * t
-            c.plot(x, y, "G" if i < 11 else "Y")
+    top = (CX, 12)
+    c.dots(lambda t: (CX + 6 * t * t, 12 + 35 * t), "O", 2.2, 0.05, 1.0)
+    for k in range(10):
+        a = math.radians(-175 + 170 * k / 9)
+        vx, vy = 50 * math.cos(a), 16 * math.sin(a)
+
+        def frond(t, vx=vx, vy=vy):
+            return top[0] + vx * t, top[1] + vy * t + 24 * t * t
+        end = 1.0
+        while frond(end)[1] > 40 and end > 0.3:
+            end -= 0.01
+        c.dots(frond, "G", 2.2, 0.08, end, fine=500)
+        x, y = frond(end)
+        c.plot(x, y, "Y")
+    for dx in (-2, 2):
+        c.plot(CX + dx, 14, "Y")
     return c
 
 
@@ -221,10 +228,19 @@ def rose(petals, col, centre):
     return make
 
 
-def lissajous():
+def star_in_ring():
     c = _new()
-    c.dots(lambda t: (CX + 60 * math.sin(3 * TAU * t + 0.5), CY + 22 * math.sin(2 * TAU * t)),
-           "C", 2.4)
+    _ring(c, 23, "B", 2.2)
+    pts = []
+    for k in range(10):
+        r = 18 if k % 2 == 0 else 7.5
+        a = math.radians(-90 + 36 * k)
+        pts.append((CX + r * math.cos(a), CY + 1 + r * math.sin(a)))
+    for a, b in zip(pts, pts[1:] + pts[:1]):
+        d = math.hypot(b[0] - a[0], b[1] - a[1])
+        m = max(1, int(d / 2.0))
+        for i in range(m):
+            c.plot(a[0] + (b[0] - a[0]) * i / m, a[1] + (b[1] - a[1]) * i / m, "Y")
     return c
 
 
@@ -317,11 +333,17 @@ def star_of_six():
 
 
 def galaxy():
+    """Two spiral arms wound out of a bright core, stretched across the field."""
     c = _new()
-    for k, col in enumerate("WCB"):
-        off = TAU * k / 3
-        c.dots(lambda t, off=off: (CX + 2.5 * 1.2 * math.exp(2.9 * t) * math.cos(off + 4.2 * t),
-                                   CY + 1.2 * math.exp(2.9 * t) * math.sin(off + 4.2 * t)), col, 1.5)
+    for k, col in enumerate("CM"):
+        off = math.pi * k
+
+        def arm(t, off=off):
+            th = 3.2 * math.pi * t
+            r = 2.5 * math.exp(0.21 * th)
+            return CX + 2.5 * r * math.cos(th + off), CY + r * math.sin(th + off)
+        c.dots(arm, col, 2.2, 0.0, 1.0, fine=3000)
+    c.disc(CX, CY, 1.5, "W")
     return c
 
 
@@ -343,15 +365,16 @@ def butterfly_curve():
     def f(t):
         a = 12 * math.pi * t
         r = math.exp(math.cos(a)) - 2 * math.cos(4 * a) - math.sin(a / 12) ** 5
-        return CX + 9.5 * r * math.sin(a), CY + 4.5 - 5.5 * r * math.cos(a)
-    c.dots(f, "M", 2.2, fine=12000)
+        return CX + 13 * r * math.sin(a), CY + 4 - 5.2 * r * math.cos(a)
+    c.dots(f, "M", 2.6, fine=12000)
     return c
 
 
 def cardioid():
+    """A heart-like cardioid, its cusp at the top."""
     c = _new()
-    c.dots(lambda t: (CX + 15 * (2 * math.sin(TAU * t) - math.sin(2 * TAU * t)),
-                      CY - 8 - 7.5 * (2 * math.cos(TAU * t) - math.cos(2 * TAU * t))), "R", 1.7)
+    c.dots(lambda t: (CX + 1.3 * 9.5 * (2 * math.sin(TAU * t) - math.sin(2 * TAU * t)),
+                      CY - 7 - 9.5 * (2 * math.cos(TAU * t) - math.cos(2 * TAU * t))), "R", 1.6)
     return c
 
 
@@ -378,9 +401,9 @@ def year_rings():
 LARGE = [ring("R"), ring("C"), double_ring("Y", "R"), double_ring("G", "W"), triple_ring,
          wide_ellipse("B"), wide_ellipse("O", 50, 20, 2.0), crossed_ellipses, spiral("W"),
          spiral("Y", 1.5, 2, "O"), plus_cross, big_star(5, "Y"), big_star(8, "W", 0.55),
-         chrysanthemum(16, "RY"), chrysanthemum(24, "CBW", 23, 3.0), big_heart("R"),
+         chrysanthemum(16, "RY"), chrysanthemum(24, "CBW", 23, 3.0, 9), big_heart("R"),
          big_heart("R", True), willow("O", "Y"), willow("Y", "W"), palm, peony("WC"),
-         peony("YR", seed=2), concentric("GYR"), rose(2, "C", "W"), lissajous,
+         peony("YR", seed=2), concentric("GYR"), rose(2, "C", "W"), star_in_ring,
          huge_smile, ring_of_rings, polygon(4, "G", second="Y"), polygon(6, "O", second="R"),
          waves, infinity, saturn, star_of_six, galaxy, butterfly_curve,
          cardioid, crossette, year_rings]

@@ -281,7 +281,7 @@ def compose():
     lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, 50)
     lay_harmony(song, r, THEME_TUNE[31:], 34)
     lay_pad(song, r, THEME, 34)
-    lay_bass(song, r, THEME, 54)
+    lay_bass(song, r, THEME, 48)
     lay_arpeggio(song, r, THEME, BELL, INS_BELL, 22, 6, step=4)
     lay_drums(song, r, len(THEME), "full")
     r += len(THEME) * BAR
@@ -289,7 +289,7 @@ def compose():
     lay_tune(song, r, SECOND_TUNE, BELL, INS_BELL, 40, release=False)
     lay_chops(song, r, SECOND, 34)
     lay_pad(song, r, SECOND, 38)
-    lay_bass(song, r, SECOND, 52)
+    lay_bass(song, r, SECOND, 46)
     lay_drums(song, r, len(SECOND), "full")
     # counter-melody on the lead: long notes a sixth below, entering late
     for b in range(8, 16):
@@ -301,7 +301,7 @@ def compose():
     lay_tune(song, r, THEME_TUNE[1:], BELL, INS_BELL, 26, 12, release=False)
     lay_harmony(song, r, THEME_TUNE, 34)
     lay_pad(song, r, THEME, 36)
-    lay_bass(song, r, THEME, 54)
+    lay_bass(song, r, THEME, 48)
     lay_drums(song, r, len(THEME), "full")
     r += len(THEME) * BAR
     # Turnaround back into the intro's second half.

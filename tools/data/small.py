@@ -85,44 +85,39 @@ def snowflake(arms=6, col="C", tip="W"):
 
 
 def tree():
-    c = _art([
-        "..........*..........",
-        ".........*.*.........",
-        "..........#..........",
-        ".........#.#.........",
-        "........#...#........",
-        ".......#..o..#.......",
-        "......#.......#......",
-        ".....####...####.....",
-        ".......#.....#.......",
-        "......#...o...#......",
-        ".....#.........#.....",
-        "....#..o.....o..#....",
-        "...######...######...",
-        ".....#.........#.....",
-        "....#.....o.....#....",
-        "...#..o.......o..#...",
-        "..#...............#..",
-        ".#..o.....o.....o..#.",
-        "#########...#########",
-        ".........#.#.........",
-        ".........#.#.........",
-        "........#####........",
-    ], {"#": "G", "*": "Y", "o": "R"})
+    """A fir of three tiers with a star on top and baubles."""
+    c = Canvas(33, 36)
+    cx = 16
+    # each tier: its top half-width and row, its bottom half-width and row
+    tiers = ((0, 5, 7, 12), (4, 12, 11, 20), (7, 20, 15, 29))
+    for k, (wt, yt, wb, yb) in enumerate(tiers):
+        inner = tiers[k + 1][0] if k + 1 < len(tiers) else 2
+        for sgn in (-1, 1):
+            c.line(cx + sgn * wt, yt, cx + sgn * wb, yb, "G")
+            c.line(cx + sgn * wb, yb, cx + sgn * (inner + 1), yb, "G")
+    c.polyline([(cx - 2, 30), (cx - 2, 35), (cx + 2, 35), (cx + 2, 30)], "O")
+    c.polyline(_star_points(cx, 2.5, 3, 1.3, 5), "Y", closed=True)
+    for x, y, col in ((cx, 10, "R"), (cx - 4, 17, "C"), (cx + 4, 16, "M"), (cx, 22, "Y"),
+                      (cx - 8, 25, "R"), (cx + 8, 25, "C"), (cx - 3, 26, "M"), (cx + 4, 27, "R")):
+        c.plot(x, y, col)
     return c
 
 
 def gift():
-    c = Canvas(19, 17)
+    c = Canvas(31, 30)
     ribbon, box = "Y", "R"
-    c.polyline([(0, 4), (18, 4), (18, 6), (0, 6)], box, closed=True)
-    c.polyline([(1, 6), (1, 16), (17, 16), (17, 6)], box)
-    for y in range(3, 17):
-        c.plot(9, y, ribbon)
-    for x in range(1, 18):
-        c.plot(x, 11, ribbon)
-    c.ellipse(6, 1.5, 3, 1.5, ribbon)
-    c.ellipse(12, 1.5, 3, 1.5, ribbon)
+    c.polyline([(0, 8), (30, 8), (30, 12), (0, 12)], box, closed=True)
+    c.polyline([(2, 12), (2, 29), (28, 29), (28, 12)], box)
+    for y in range(7, 30):
+        c.plot(15, y, ribbon)
+    for x in range(3, 28):
+        c.plot(x, 20, ribbon)
+    c.ellipse(10, 4, 5, 3, ribbon)
+    c.ellipse(20, 4, 5, 3, ribbon)
+    c.line(13, 7, 9, 10, ribbon)
+    c.line(17, 7, 21, 10, ribbon)
+    for x, y in ((7, 16), (23, 25), (8, 25), (22, 16)):
+        c.plot(x, y, "W")
     return c
 
 
