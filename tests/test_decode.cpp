@@ -1,7 +1,11 @@
 // test_decode.cpp -- the PNG and JPEG decoders on real files from Debian
 // packages (tests/fixtures/fetch-images.sh) and on broken copies made here.
 #include "helpers/fixtures.h"
+#include "kit/canvas.h"
 #include "kit/internal.h"
+#include "kit/kit.h"
+#include "kit/sprite.h"
+#include "kit/video.h"
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <cmath>
@@ -65,8 +69,8 @@ void AppendChunk(Bytes& png, const char* type, const Bytes& data)
     PutBe32(png, (uint32_t)crc32(0, &png[start], (uInt)(png.size() - start)));
 }
 
-// A whole 8-bit RGB PNG of the given size with all-filter-0 rows of one colour.
-Bytes MakeRgbPng(uint32_t width, uint32_t height, bool withPixels)
+// A whole 8-bit RGB PNG with filter-0 rows of the given pixels.
+Bytes MakePng(uint32_t width, uint32_t height, const Bytes& rgb)
 {
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes ihdr;
@@ -75,14 +79,9 @@ Bytes MakeRgbPng(uint32_t width, uint32_t height, bool withPixels)
     ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
     AppendChunk(png, "IHDR", ihdr);
     Bytes raw;
-    if (withPixels) {
-        for (uint32_t y = 0; y < height; y++) {
-            raw.push_back(0);
-            for (uint32_t x = 0; x < width; x++)
-                raw.insert(raw.end(), {10, 20, 30});
-        }
-    } else {
-        raw.assign(64, 0);                // far too little for the claimed size
+    for (size_t at = 0; at < rgb.size(); at += (size_t)width * 3) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgb.begin() + at, rgb.begin() + at + (size_t)width * 3);
     }
     uLongf packedSize = compressBound((uLong)raw.size());
     Bytes packed(packedSize);
@@ -90,6 +89,27 @@ Bytes MakeRgbPng(uint32_t width, uint32_t height, bool withPixels)
     packed.resize(packedSize);
     AppendChunk(png, "IDAT", packed);
     AppendChunk(png, "IEND", {});
+    return png;
+}
+
+// One colour all over; without pixels, a real 1 x 21 picture whose header then
+// claims width x height, its CRC made good again.
+Bytes MakeRgbPng(uint32_t width, uint32_t height, bool withPixels)
+{
+    if (withPixels) {
+        Bytes rgb;
+        for (size_t i = 0; i < (size_t)width * height; i++)
+            rgb.insert(rgb.end(), {10, 20, 30});
+        return MakePng(width, height, rgb);
+    }
+    Bytes png = MakePng(1, 21, Bytes(3 * 21, 0));
+    for (int i = 0; i < 4; i++) {
+        png[16 + i] = (unsigned char)(width >> (24 - 8 * i));
+        png[20 + i] = (unsigned char)(height >> (24 - 8 * i));
+    }
+    uint32_t crc = (uint32_t)crc32(0, &png[12], 17);   // chunk type and the 13 header bytes
+    for (int i = 0; i < 4; i++)
+        png[29 + i] = (unsigned char)(crc >> (24 - 8 * i));
     return png;
 }
 
@@ -434,6 +454,7 @@ TEST(DecodePng, SideLimits)
     } cases[] = {
         {100000, 100000, false, false}, {8193, 1, true, false}, {1, 8193, true, false},
         {0, 5, true, false}, {5, 0, true, false}, {8192, 1, true, true}, {1, 8192, true, true}, {3, 2, true, true},
+        {1, 21, false, true},             // the re-headed builder itself makes good files
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -443,8 +464,8 @@ TEST(DecodePng, SideLimits)
         if (ok) {
             EXPECT_EQ(image.width, (int)c.width);
             EXPECT_EQ(image.height, (int)c.height);
-            EXPECT_EQ(image.rgb[image.rgb.size() - 3], 10);
-            EXPECT_EQ(image.rgb[image.rgb.size() - 1], 30);
+            EXPECT_EQ(image.rgb[image.rgb.size() - 3], c.pixels ? 10 : 0);
+            EXPECT_EQ(image.rgb[image.rgb.size() - 1], c.pixels ? 30 : 0);
         }
     }
 }
@@ -656,5 +677,85 @@ TEST(DecodeImage, BytesAfterTheEndMarkerAreIgnored)
         ASSERT_TRUE(Decode(longer, &padded));
         EXPECT_EQ(plain.width, padded.width);
         EXPECT_TRUE(plain.rgb == padded.rgb);
+    }
+}
+
+// ---------------------------------------------------------------- through a sprite
+
+// A channel cut to `bits` top bits and widened again by repeating them.
+int Cut(int v, int bits)
+{
+    int top = v >> (8 - bits);
+    return (top << (8 - bits)) | (top >> (2 * bits - 8));
+}
+
+uint32_t ReadBack(int r, int g, int b) { return (uint32_t)Cut(b, 5) << 16 | (uint32_t)Cut(g, 6) << 8 | (uint32_t)Cut(r, 5); }
+
+class DecodeThroughSprite : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        kit::OffscreenBegin(kit::OffscreenOptions());
+        ASSERT_TRUE(VideoInit());
+        ASSERT_TRUE(VideoOpenScreen(800, 600, 16, "decode"));
+    }
+    void TearDown() override
+    {
+        KitShutdown();
+        kit::OffscreenEnd();
+    }
+};
+
+TEST_F(DecodeThroughSprite, ChannelsAreCutTo565AndWidenedOnReadBack)
+{
+    struct Case {
+        int r, g, b;
+        uint32_t expected;
+    } cases[] = {
+        {255, 128, 0, 0x0082FF},          // green 128..131 reads 130
+        {255, 124, 0, 0x007DFF},          // just below that band: another colour
+        {248, 252, 248, 0xFFFFFF}, {7, 3, 7, 0x000000}, {7, 16, 93, 0x5A1000}, {0, 0, 255, 0xFF0000},
+    };
+    Bytes rgb;
+    for (const Case& c : cases)
+        rgb.insert(rgb.end(), {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b});
+    Bytes png = MakePng((uint32_t)(sizeof cases / sizeof cases[0]), 1, rgb);
+    ASSERT_NE(SpriteLoadMemory(7, png.data(), png.size(), 0), 0);
+    ASSERT_NE(CanvasBegin(CanvasOfSprite(7)), 0);
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
+        EXPECT_EQ(CanvasPixel((int)i, 0), cases[i].expected) << i;
+    CanvasEnd();
+}
+
+TEST_F(DecodeThroughSprite, RealPicturesReadBackAsTheirPixelsCutTo565)
+{
+    struct Case {
+        const char* file;
+        const char* reference;           // a djpeg decode, or empty for a palette lookup
+    } cases[] = {{"games/pal8.png", ""}, {"games/pal2.png", ""}, {"go/video-001.progressive.jpeg", "go/video-001.progressive.ref.ppm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Bytes file = Fixture(c.file);
+        Image expected;
+        if (*c.reference) {
+            ASSERT_TRUE(ReadPpm(Fixture(c.reference), &expected));
+        } else {
+            ASSERT_TRUE(ReferencePalettePng(file, &expected.rgb));
+            Header h = PngHeader(file);
+            expected.width = h.width;
+            expected.height = h.height;
+        }
+        ASSERT_NE(SpriteLoadMemory(9, file.data(), file.size(), 0), 0);
+        EXPECT_EQ(SpriteWidthOf(9), expected.width);
+        EXPECT_EQ(SpriteHeightOf(9), expected.height);
+        ASSERT_NE(CanvasBegin(CanvasOfSprite(9)), 0);
+        int wrong = 0;
+        for (int y = 0; y < expected.height; y++)
+            for (int x = 0; x < expected.width; x++) {
+                const uint8_t* p = &expected.rgb[((size_t)y * expected.width + x) * 3];
+                wrong += CanvasPixel(x, y) != ReadBack(p[0], p[1], p[2]);
+            }
+        CanvasEnd();
+        EXPECT_EQ(wrong, 0);
     }
 }
