@@ -318,8 +318,27 @@ def compose():
     return song
 
 
+def tie_at_restart(song, restart_row):
+    """A tone held into the restart row from before would, on the second time
+    round, be missing (or be whatever the song's end left sounding), so every
+    channel's sounding note is struck again on that row."""
+    for ch in range(CHANNELS):
+        cell = song.cells[restart_row][ch]
+        if cell and cell[0] is not None:
+            continue
+        for row in range(restart_row - 1, -1, -1):
+            c = song.cells[row][ch]
+            if c and c[0] is not None:
+                if c[0] != xm.KEY_OFF and c[1] in (INS_PAD, INS_LEAD, INS_BASS):
+                    eff, par = (cell[3], cell[4]) if cell else (None, None)
+                    song.cells[restart_row][ch] = (c[0], c[1], c[2], eff, par)
+                break
+
+
 def main():
     song = compose()
+    restart = 1  # the intro's second half: bass and beat, then the pick-up into the theme
+    tie_at_restart(song, restart * ROWS)
     pats = song.patterns()
     # Identical four-bar blocks share one pattern.
     unique, order = [], []
@@ -329,7 +348,6 @@ def main():
         else:
             order.append(len(unique))
             unique.append(p)
-    restart = 1  # the intro's second half: bass and beat, then the pick-up into the theme
     xm.write(sys.argv[1], "Nivaflare New Year", CHANNELS, unique, order, restart,
              make_instruments(), SPEED, BPM)
 
