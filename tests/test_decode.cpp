@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <cstdio>
+#include <jpeglib.h>
 #include <zlib.h>
 
 using kit::Image;
@@ -592,6 +594,96 @@ TEST(DecodeJpeg, BrokenHeadersFail)
         }
         Image image;
         EXPECT_FALSE(Decode(broken, &image));
+    }
+}
+
+// A JPEG of one flat colour made here with the library's compressor: 3
+// components (RGB in, YCbCr stored) or 4 (CMYK samples stored as given, with
+// or without the Adobe marker that tells readers they are inverted).
+Bytes EncodeFlatJpeg(int width, int height, const std::vector<int>& sample, bool adobe = true, bool progressive = false)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    int components = (int)sample.size();
+    c.image_width = (JDIMENSION)width;
+    c.image_height = (JDIMENSION)height;
+    c.input_components = components;
+    c.in_color_space = components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (components == 4) {
+        jpeg_set_colorspace(&c, JCS_CMYK);
+        c.write_Adobe_marker = adobe ? TRUE : FALSE;
+    }
+    if (progressive)
+        jpeg_simple_progression(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row((size_t)width * components);
+    for (size_t i = 0; i < row.size(); i++)
+        row[i] = (JSAMPLE)sample[i % components];
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    jpeg_destroy_compress(&c);
+    return out;
+}
+
+TEST(DecodeJpeg, SideLimits)
+{
+    struct Case {
+        int width, height;
+        bool progressive, ok;
+    } cases[] = {
+        {8192, 1, false, true}, {8193, 1, false, false}, {1, 8192, true, true}, {1, 8193, true, false}, {16, 9, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Image image;
+        bool ok = Decode(EncodeFlatJpeg(c.width, c.height, {200, 100, 50}, true, c.progressive), &image);
+        ASSERT_EQ(ok, c.ok);
+        if (ok) {
+            EXPECT_EQ(image.width, c.width);
+            EXPECT_EQ(image.height, c.height);
+            EXPECT_NEAR(image.rgb[0], 200, 3);
+            EXPECT_NEAR(image.rgb[1], 100, 3);
+            EXPECT_NEAR(image.rgb[2], 50, 3);
+        }
+    }
+}
+
+TEST(DecodeJpeg, CmykInkBecomesRgb)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> stored;          // c, m, y, k as written to the file
+        bool adobe;
+        int r, g, b;
+    } cases[] = {
+        {"no ink, plain", {0, 0, 0, 0}, false, 255, 255, 255},
+        {"magenta and yellow, plain", {0, 255, 255, 0}, false, 255, 0, 0},
+        {"half black, plain", {0, 0, 0, 128}, false, 127, 127, 127},
+        {"full black, plain", {0, 0, 0, 255}, false, 0, 0, 0},
+        {"no ink, inverted", {255, 255, 255, 255}, true, 255, 255, 255},
+        {"magenta and yellow, inverted", {255, 0, 0, 255}, true, 255, 0, 0},
+        {"cyan with some black, inverted", {0, 255, 255, 200}, true, 0, 200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image image;
+        ASSERT_TRUE(Decode(EncodeFlatJpeg(16, 16, c.stored, c.adobe), &image));
+        const uint8_t* p = &image.rgb[(8 * 16 + 8) * 3];
+        EXPECT_NEAR(p[0], c.r, 3);
+        EXPECT_NEAR(p[1], c.g, 3);
+        EXPECT_NEAR(p[2], c.b, 3);
     }
 }
 
