@@ -17,6 +17,7 @@
 // - Draws outside QuadBegin / QuadEnd are drawn all the same.
 #include "kit/quad.h"
 #include "kit/internal.h"
+#include "kit/quad_blend.h"
 #include "kit/quad_raster.h"
 #include "kit/render.h"
 #include "kit/sprite.h"
@@ -30,11 +31,6 @@ namespace kit {
 #define QUAD_CACHE_MAX_ENTRIES 4096
 #define QUAD_CACHE_MAX_BYTES (64u << 20)
 #define QUAD_CACHE_MAX_PIXELS (1u << 21) // larger drawn sizes are never cached
-
-struct Quad {
-    std::shared_ptr<Sprite> texture;
-    int width = 0, height = 0;
-};
 
 struct ScaledKey {
     const Sprite* texture;
@@ -59,8 +55,27 @@ struct Scaled {
     uint64_t lastUse = 0;
 };
 
+// A quad remembers the last few scaled copies it drew with (a burst spark is
+// drawn at four sizes in turn), valid while the cache has dropped nothing since.
+#define QUAD_MEMO 4
+struct Quad {
+    bool used = false;
+    std::shared_ptr<Sprite> texture;
+    int width = 0, height = 0;
+    struct Memo {
+        ScaledKey key{};
+        Scaled* scaled = nullptr;
+        uint64_t generation = 0;
+    } memo[QUAD_MEMO];
+    int memoNext = 0;
+};
+
+#define QUAD_DIRECT_SLOTS 4096 // quad numbers below this are held in a table
+
 static struct {
-    std::unordered_map<int, Quad> quads;
+    std::vector<Quad> direct;              // quads 0 .. QUAD_DIRECT_SLOTS - 1, grown on demand
+    std::unordered_map<int, Quad> others;  // the rest
+    uint64_t generation = 1;               // changes whenever cache entries are dropped
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> cache;
     size_t cacheBytes = 0;
     uint64_t useClock = 0;
@@ -68,10 +83,44 @@ static struct {
     int source = BLEND_SRC_ALPHA, dest = BLEND_INV_SRC_ALPHA;
 } quadState;
 
+static Quad* QuadSlot(int q)
+{
+    if (q >= 0 && q < (int)quadState.direct.size())
+        return quadState.direct[q].used ? &quadState.direct[q] : nullptr;
+    if (q < QUAD_DIRECT_SLOTS)
+        return nullptr;
+    auto it = quadState.others.find(q);
+    return it == quadState.others.end() ? nullptr : &it->second;
+}
+
+static Quad* QuadNew(int q)
+{
+    if (q < QUAD_DIRECT_SLOTS) {
+        if (q >= (int)quadState.direct.size())
+            quadState.direct.resize(q + 1);
+        quadState.direct[q] = Quad();
+        quadState.direct[q].used = true;
+        return &quadState.direct[q];
+    }
+    Quad& quad = quadState.others[q] = Quad();
+    quad.used = true;
+    return &quad;
+}
+
+static void QuadErase(int q)
+{
+    if (q < (int)quadState.direct.size())
+        quadState.direct[q] = Quad();
+    else
+        quadState.others.erase(q);
+}
+
 void QuadShutdown()
 {
-    quadState.quads.clear();
+    quadState.direct.clear();
+    quadState.others.clear();
     quadState.cache.clear();
+    quadState.generation++;
     quadState.cacheBytes = 0;
     quadState.bilinear = false;
     quadState.source = BLEND_SRC_ALPHA;
@@ -106,6 +155,7 @@ static void TrimCache()
         uses.push_back(e.second.lastUse);
     std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
     uint64_t cut = uses[uses.size() / 2];
+    quadState.generation++;
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->second.lastUse < cut) {
             quadState.cacheBytes -= it->second.colour.size() * 4;
@@ -116,9 +166,16 @@ static void TrimCache()
     }
 }
 
-static const Scaled& ScaledOf(const Sprite& texture, int width, int height, bool bilinear)
+static const Scaled& ScaledOf(Quad& quad, int width, int height, bool bilinear)
 {
+    const Sprite& texture = *quad.texture;
     ScaledKey key{&texture, texture.version, width, height, bilinear};
+    for (Quad::Memo& m : quad.memo) {
+        if (m.generation == quadState.generation && m.key == key) {
+            m.scaled->lastUse = ++quadState.useClock;
+            return *m.scaled;
+        }
+    }
     auto it = quadState.cache.find(key);
     if (it == quadState.cache.end()) {
         TrimCache();
@@ -136,10 +193,12 @@ static const Scaled& ScaledOf(const Sprite& texture, int width, int height, bool
         it = quadState.cache.find(key);
     }
     it->second.lastUse = ++quadState.useClock;
+    quad.memo[quad.memoNext] = {key, &it->second, quadState.generation};
+    quad.memoNext = (quad.memoNext + 1) % QUAD_MEMO;
     return it->second;
 }
 
-static void Draw(const Quad& quad, int x, int y, int alpha)
+static void Draw(Quad& quad, int x, int y, int alpha)
 {
     Surface* screen = Screen();
     const int w = quad.width, h = quad.height;
@@ -156,21 +215,25 @@ static void Draw(const Quad& quad, int x, int y, int alpha)
     const int span = (int)(x1 - x0), skip = (int)(x0 - x);
     const Sprite& texture = *quad.texture;
     uint16_t* dest = &screen->pixels[(size_t)y0 * screen->width + x0];
+    BlendJob job{dest, screen->width, nullptr, nullptr, w, span, (int)(y1 - y0), fs, fd};
     if ((unsigned long long)w * h <= QUAD_CACHE_MAX_PIXELS) {
-        const Scaled& s = ScaledOf(texture, w, h, quadState.bilinear);
-        for (long long row = y0; row < y1; row++, dest += screen->width) {
-            size_t at = (size_t)(row - y) * w + skip;
-            BlendRow(dest, &s.colour[at], &s.mask[at], span, fs, fd);
-        }
+        const Scaled& s = ScaledOf(quad, w, h, quadState.bilinear);
+        size_t at = (size_t)(y0 - y) * w + skip;
+        job.colour = &s.colour[at];
+        job.mask = &s.mask[at];
+        BlendRect(job);
         return;
     }
     SampleAxis columns, rows;
     columns.Build(texture.width, w, skip, skip + span);
     rows.Build(texture.height, h, (int)(y0 - y), (int)(y1 - y));
     std::vector<uint16_t> colour(span), mask(span);
-    for (int row = 0; row < (int)(y1 - y0); row++, dest += screen->width) {
+    job.colour = colour.data();
+    job.mask = mask.data();
+    job.rows = 1;
+    for (int row = 0; row < (int)(y1 - y0); row++, job.dest += screen->width) {
         SampleRow(texture, columns, rows, row, quadState.bilinear, colour.data(), mask.data());
-        BlendRow(dest, colour.data(), mask.data(), span, fs, fd);
+        BlendRect(job);
     }
 }
 
@@ -189,14 +252,14 @@ int QuadCreate(int q, int sprite)
     KIT_TRACE("QuadCreate", q, sprite);
     if (q < 0)
         return 0;
-    quadState.quads.erase(q);
+    QuadErase(q);
     std::shared_ptr<Sprite> texture = SpriteShared(sprite);
     if (!texture || texture->mode != SPRITE_MODE_QUAD)
         return 0;
-    Quad& quad = quadState.quads[q];
-    quad.texture = texture;
-    quad.width = texture->width;
-    quad.height = texture->height;
+    Quad* quad = QuadNew(q);
+    quad->texture = texture;
+    quad->width = texture->width;
+    quad->height = texture->height;
     return 1;
 }
 
@@ -230,17 +293,15 @@ void QuadSetBlend(int source, int dest)
 void QuadSetSize(int q, int width, int height)
 {
     KIT_TRACE("QuadSetSize", q, width, height);
-    auto it = quadState.quads.find(q);
-    if (it == quadState.quads.end())
-        return;
-    it->second.width = width;
-    it->second.height = height;
+    if (Quad* quad = QuadSlot(q)) {
+        quad->width = width;
+        quad->height = height;
+    }
 }
 
 void QuadDraw(int q, int x, int y, int alpha)
 {
     KIT_TRACE("QuadDraw", q, x, y, alpha);
-    auto it = quadState.quads.find(q);
-    if (it != quadState.quads.end())
-        Draw(it->second, x, y, alpha & 255);
+    if (Quad* quad = QuadSlot(q))
+        Draw(*quad, x, y, alpha & 255);
 }

@@ -1,6 +1,6 @@
 // quad_raster.h -- the software quad renderer's two halves: sampling a texture
 // at a drawn size (quad_scale.cpp) and blending rows of samples onto the screen
-// (quad_fast.cpp). quad.cpp caches the samples and drives both.
+// (quad_blend.h). quad.cpp caches the samples and drives both.
 #pragma once
 #include "kit/internal.h"
 #include <cstdint>
@@ -28,10 +28,5 @@ struct SampleAxis {
 // into the picture. Channels are mixed in 5-6-5 units and rounded to nearest.
 void SampleRow(const Sprite& texture, const SampleAxis& columns, const SampleAxis& rows, int row,
                bool bilinear, uint16_t* colour, uint16_t* mask);
-
-// Blends n samples onto n screen pixels, per 5-6-5 channel:
-//   dest = min(channel max, (src * fs + dest * fd + 127) / 255)
-// where the mask is set; dest is kept where it is clear. fs, fd: 0..255.
-void BlendRow(uint16_t* dest, const uint16_t* colour, const uint16_t* mask, int n, int fs, int fd);
 
 } // namespace kit

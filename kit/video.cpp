@@ -8,6 +8,7 @@
 #include "kit/video_sdl.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cstring>
 
 namespace kit {
 
@@ -112,5 +113,11 @@ void VideoClear(int red, int green, int blue)
     KIT_TRACE("VideoClear", red, green, blue);
     if (!video.open)
         return;
-    std::fill(video.screen.pixels.begin(), video.screen.pixels.end(), Pack565(red, green, blue));
+    // One row filled, then copied: memcpy is vectorised where a fill of
+    // 16-bit values is not.
+    uint16_t* p = video.screen.pixels.data();
+    const int w = video.screen.width, h = video.screen.height;
+    std::fill(p, p + w, Pack565(red, green, blue));
+    for (int y = 1; y < h; y++)
+        std::memcpy(p + (size_t)y * w, p, (size_t)w * 2);
 }

@@ -2,6 +2,7 @@
 // the fade overlay, and the cached fast renderer against the plain reference.
 #include "helpers/reference_quad.h"
 #include "kit/internal.h"
+#include "kit/quad_blend.h"
 #include "kit/kit.h"
 #include "kit/quad.h"
 #include "kit/sprite.h"
@@ -245,9 +246,20 @@ TEST_F(QuadTest, AKeyChangedAfterDrawingIsHonouredByLaterDraws)
 }
 
 // The fast renderer (cached samples, vector rows) against the plain reference,
-// on random screens, textures, keys, sizes, positions, alphas, blends and filters.
-TEST_F(QuadTest, FastRendererMatchesTheReferenceOnRandomQuads)
+// on random screens, textures, keys, sizes, positions, alphas, blends and
+// filters; once with the widest vectors the processor has, once with SSE2.
+class QuadRandomTest : public QuadTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        kit::BlendAllowAvx2(true);
+        QuadTest::TearDown();
+    }
+};
+
+TEST_P(QuadRandomTest, FastRendererMatchesTheReferenceOnRandomQuads)
 {
+    kit::BlendAllowAvx2(GetParam());
     std::mt19937 rng(20061231);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<uint16_t> expected(W * H);
@@ -290,6 +302,9 @@ TEST_F(QuadTest, FastRendererMatchesTheReferenceOnRandomQuads)
     }
     EXPECT_EQ(mismatchedDraws, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorWidths, QuadRandomTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Widest" : "Sse2"; });
 
 TEST_F(QuadTest, QuadsTooLargeToCacheMatchTheReference)
 {

@@ -1,0 +1,39 @@
+// quad_blend.h -- the blending stage of the quad renderer: rectangles of cached
+// samples blended onto the screen, with one SSE2 and one AVX2 build of the same
+// integer rule (the AVX2 file is compiled for that instruction set alone, so
+// this header pulls in nothing but fixed-width integers).
+#pragma once
+#include <cstdint>
+
+namespace kit {
+
+// rows x width samples onto the screen, per 5-6-5 channel where mask is set:
+//   dest = min(channel max, (src * fs + dest * fd + 127) / 255); fs, fd 0..255.
+// Transparent samples have colour 0 and mask 0.
+struct BlendJob {
+    uint16_t* dest;
+    int destStride;                 // pixels from one screen row to the next
+    const uint16_t* colour;
+    const uint16_t* mask;
+    int sourceStride;               // samples from one row to the next
+    int width, rows;
+    int fs, fd;
+};
+
+void BlendRect(const BlendJob& job);      // the fastest build this processor runs
+void BlendRectSse2(const BlendJob& job);
+void BlendRectAvx2(const BlendJob& job);  // only where the processor has AVX2
+void BlendAllowAvx2(bool allow);          // tests compare both builds
+
+static inline uint16_t BlendPixel(uint16_t d, uint16_t s, int fs, int fd)
+{
+    int r = ((s >> 11) * fs + (d >> 11) * fd + 127) / 255;
+    int g = (((s >> 5) & 63) * fs + ((d >> 5) & 63) * fd + 127) / 255;
+    int b = ((s & 31) * fs + (d & 31) * fd + 127) / 255;
+    r = r > 31 ? 31 : r;
+    g = g > 63 ? 63 : g;
+    b = b > 31 ? 31 : b;
+    return (uint16_t)((r << 11) | (g << 5) | b);
+}
+
+} // namespace kit
