@@ -111,7 +111,8 @@ SECOND_TUNE = [
     (15, 0, "F#5", 12),
 ]
 
-SCALE_G = [7, 9, 11, 0, 2, 4, 6]  # pitch classes of G major
+SCALE_G = [7, 9, 11, 0, 2, 4, 6]
+PAD_PAN = {PAD1: 0x58, PAD2: 0xA8}  # set-panning effect values, 0 left .. 255 right  # pitch classes of G major
 
 
 def third_below(m):
@@ -175,6 +176,10 @@ def lay_pad(song, start, chords, vol):
             for ch, m, old in ((PAD1, a, prev[0]), (PAD2, d, prev[1])):
                 if m != old or row == start:  # a held tone keeps sounding
                     song.note(ch, row, m, INS_PAD, vol)
+                    # each note resets the pan to the sample's, so every pad note
+                    # sets its voice's side again: the two voices spread left and right
+                    note, ins, v, _, _ = song.cells[row][ch]
+                    song.cells[row][ch] = (note, ins, v, 0x08, PAD_PAN[ch])
             prev = [a, d]
 
 
@@ -253,6 +258,10 @@ def lay_drums(song, start, bars, style, fill_last=True, crash=True):
         if last:
             for k, row in enumerate((12, 13, 14, 15)):
                 song.put(DRUM, r0 + row, xm_note(60), INS_SNARE, 26 + 6 * k)
+        elif style == "full" and b % 8 == 7:
+            # halfway through a theme: a lighter pick-up on the last beat
+            song.put(DRUM, r0 + 14, xm_note(60), INS_SNARE, 34)
+            song.put(DRUM, r0 + 15, xm_note(60), INS_SNARE, 40)
         for row in range(0, BAR, 2):
             if style == "soft" and row % 4:
                 continue
