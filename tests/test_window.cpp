@@ -6,7 +6,10 @@
 #include "kit/platform.h"
 #include "kit/window.h"
 #include "kit/window_draw.h"
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <time.h>
 #include <utility>
@@ -335,4 +338,241 @@ TEST(TickCount, TheDesktopClockFollowsRealTime)
     uint32_t b = GetTickCount();
     EXPECT_GE(b - a, 50u);
     EXPECT_LT(b - a, 10000u);
+}
+
+// ---- The desktop back end, on SDL's dummy video driver ----
+// Real SDL windows and window surfaces, with the user's clicks and keys pushed as SDL
+// events. Each case ends its events with a quit request, so a click that does nothing
+// shows up as a close event instead of a wait that never ends.
+
+namespace {
+
+struct DesktopLauncher : ::testing::Test {
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_NE(WindowOpen(0, 0, 0, 180, 170, WINDOW_FLAGS_LAUNCHER, "Nivaflare 2oo6"), 0) << SDL_GetError();
+        handle = WindowHandle(0);
+        ASSERT_NE(handle, 0u);
+        WindowUseForControls(handle);
+        ASSERT_NE(ControlAddButton(1, 60, 115, 60, 20, "START", CONTROL_BUTTON_TOGGLE), 0);
+        ASSERT_NE(ControlAddButton(7, 10, 140, 40, 20, "Other", CONTROL_BUTTON_TOGGLE), 0);
+        ASSERT_NE(ControlAddLabel(2, 0, 8, 180, 16, "Nivaflare 2oo6", CONTROL_LABEL_CENTRED), 0);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override { kit::WindowShutdown(); }
+
+    uintptr_t handle = 0;
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+    void Mouse(Uint32 type, int x, int y)
+    {
+        SDL_Event e = {};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = (Uint32)handle;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = (Uint32)handle;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        Push(e);
+    }
+    void Key(Uint32 type, SDL_Scancode code, Uint16 mod = 0)
+    {
+        SDL_Event e = {};
+        e.type = type;
+        e.key.windowID = (Uint32)handle;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        e.key.keysym.mod = mod;
+        Push(e);
+    }
+    void Click(int x, int y)
+    {
+        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Mouse(SDL_MOUSEBUTTONUP, x, y);
+    }
+    // The next kit event, after the events pushed so far and a closing quit request.
+    int Next()
+    {
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return WindowWaitEvent();
+    }
+    uint32_t SurfacePixel(int x, int y)
+    {
+        SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID((Uint32)handle));
+        if (!s)
+            return 0xFFFFFFFFu;
+        Uint32 raw = 0;
+        SDL_memcpy(&raw, (uint8_t*)s->pixels + y * s->pitch + x * s->format->BytesPerPixel,
+                   s->format->BytesPerPixel);
+        Uint8 r, g, b;
+        SDL_GetRGB(raw, s->format, &r, &g, &b);
+        return ((uint32_t)r << 16) | ((uint32_t)g << 8) | b;
+    }
+};
+
+} // namespace
+
+TEST_F(DesktopLauncher, TheWindowShowsItsPaintedClientArea)
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID((Uint32)handle), &w, &h);
+    EXPECT_EQ(w, 180);
+    EXPECT_EQ(h, 170);
+    EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID((Uint32)handle)), "Nivaflare 2oo6");
+    EXPECT_EQ(SurfacePixel(5, 100), WINDOW_FACE_RGB);
+    EXPECT_EQ(SurfacePixel(60, 115), WINDOW_HILIGHT_RGB);
+    EXPECT_EQ(SurfacePixel(119, 134), WINDOW_DARK_RGB);
+}
+
+TEST_F(DesktopLauncher, MouseAndKeysActivateButtons)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DesktopLauncher*)> act;
+        int event;
+        int control;
+    };
+    Case cases[] = {
+        {"a click on START", [](DesktopLauncher* t) { t->Click(90, 125); }, EVENT_CONTROL, 1},
+        {"a click on its last pixel", [](DesktopLauncher* t) { t->Click(119, 134); }, EVENT_CONTROL, 1},
+        {"a click just outside", [](DesktopLauncher* t) { t->Click(120, 125); }, EVENT_CLOSE, 0},
+        {"a click on a label", [](DesktopLauncher* t) { t->Click(90, 12); }, EVENT_CLOSE, 0},
+        {"pressed on START, released outside",
+         [](DesktopLauncher* t) {
+             t->Mouse(SDL_MOUSEBUTTONDOWN, 90, 125);
+             t->Mouse(SDL_MOUSEMOTION, 150, 60);
+             t->Mouse(SDL_MOUSEBUTTONUP, 150, 60);
+         },
+         EVENT_CLOSE, 0},
+        {"pressed outside, released on START",
+         [](DesktopLauncher* t) {
+             t->Mouse(SDL_MOUSEBUTTONDOWN, 150, 60);
+             t->Mouse(SDL_MOUSEBUTTONUP, 90, 125);
+         },
+         EVENT_CLOSE, 0},
+        {"Space on the first button, which has the focus",
+         [](DesktopLauncher* t) {
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+             t->Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+         },
+         EVENT_CONTROL, 1},
+        {"Tab, then Space",
+         [](DesktopLauncher* t) {
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_TAB);
+             t->Key(SDL_KEYUP, SDL_SCANCODE_TAB);
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+             t->Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+         },
+         EVENT_CONTROL, 7},
+        {"Tab twice comes back round, then Space",
+         [](DesktopLauncher* t) {
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_TAB);
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_TAB);
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+             t->Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+         },
+         EVENT_CONTROL, 1},
+        {"Shift+Tab goes back, then Space",
+         [](DesktopLauncher* t) {
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_TAB, KMOD_LSHIFT);
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+             t->Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+         },
+         EVENT_CONTROL, 7},
+        {"Space held, the focus lost before release",
+         [](DesktopLauncher* t) {
+             t->Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+             SDL_Event e = {};
+             e.type = SDL_WINDOWEVENT;
+             e.window.windowID = (Uint32)t->handle;
+             e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+             t->Push(e);
+             t->Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+         },
+         EVENT_CLOSE, 0},
+        {"the close box",
+         [](DesktopLauncher* t) {
+             SDL_Event e = {};
+             e.type = SDL_WINDOWEVENT;
+             e.window.windowID = (Uint32)t->handle;
+             e.window.event = SDL_WINDOWEVENT_CLOSE;
+             t->Push(e);
+             t->Click(90, 125); // too late: the close request comes first
+         },
+         EVENT_CLOSE, 0},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        c.act(this);
+        EXPECT_EQ(Next(), c.event) << c.what;
+        if (c.event == EVENT_CONTROL) {
+            EXPECT_EQ(WindowEventControl(), c.control) << c.what;
+        }
+    }
+}
+
+TEST_F(DesktopLauncher, AClickedToggleStaysPressedAndTakesNoMoreClicks)
+{
+    Click(90, 125);
+    ASSERT_EQ(Next(), EVENT_CONTROL);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // the closing quit request is not needed
+    EXPECT_EQ(SurfacePixel(60, 115), WINDOW_DARK_RGB) << "drawn sunken";
+    EXPECT_EQ(SurfacePixel(119, 134), WINDOW_HILIGHT_RGB);
+    Click(90, 125);
+    Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    Key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(Next(), EVENT_CLOSE) << "no second control event";
+    EXPECT_EQ(SurfacePixel(60, 115), WINDOW_DARK_RGB) << "still pressed";
+}
+
+TEST_F(DesktopLauncher, AnExposedWindowIsPaintedAgain)
+{
+    SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID((Uint32)handle));
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255)); // as if another window had been over it
+    ASSERT_NE(SurfacePixel(5, 100), WINDOW_FACE_RGB);
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = (Uint32)handle;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    Push(e);
+    EXPECT_EQ(Next(), EVENT_CLOSE);
+    EXPECT_EQ(SurfacePixel(5, 100), WINDOW_FACE_RGB);
+    EXPECT_EQ(SurfacePixel(60, 115), WINDOW_HILIGHT_RGB);
+}
+
+TEST_F(DesktopLauncher, ReopeningAnIdReplacesTheWindow)
+{
+    Uint32 old = (Uint32)handle;
+    ASSERT_NE(WindowOpen(0, 0, 0, 100, 80, WINDOW_FLAGS_LAUNCHER, "again"), 0);
+    EXPECT_EQ(SDL_GetWindowFromID(old), nullptr) << "the first window is destroyed";
+    SDL_Window* now = SDL_GetWindowFromID((Uint32)WindowHandle(0));
+    ASSERT_NE(now, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(now), "again");
+    kit::WindowShutdown();
+    EXPECT_EQ(SDL_GetWindowFromID((Uint32)WindowHandle(0)), nullptr);
+    EXPECT_EQ(WindowHandle(0), 0u);
+}
+
+TEST(DesktopMessage, WithNoDisplayTheTextGoesToStandardError)
+{
+    // No display of any kind, so SDL cannot show the box.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing::internal::CaptureStderr();
+    MessageShow("Error", "Can't open DirectX 7 Or later", 0);
+    EXPECT_EQ(MessageBoxA(nullptr, "Could not open 800x600x16screen", "Nivaflare 2oo6", MB_ICONINFORMATION), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error: Can't open DirectX 7 Or later\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Nivaflare 2oo6: Could not open 800x600x16screen\n"), std::string::npos) << err;
 }
