@@ -104,8 +104,10 @@ TEST_F(Soundtrack, IsAnXmModuleOfTheRightShape)
     EXPECT_LE(info.seconds, 180.0);
     int restart = bytes[66] | (bytes[67] << 8);
     EXPECT_LT(restart, info.orders) << "the restart position must name an order of the song";
+    std::string said;
     for (const std::string& line : info.log)
-        EXPECT_EQ(line.find("arn"), std::string::npos) << "libopenmpt: " << line;
+        said += line + "\n";
+    EXPECT_EQ(said, "") << "libopenmpt had something to say about the module";
 }
 
 // The song played forever leaves its last order for the restart position, not the start.
