@@ -2,9 +2,15 @@
 // time, the remaining eight with the same code at 128 bits. The whole file is
 // compiled for AVX2, so it includes nothing that other files share code with;
 // BlendRect (quad_fast.cpp) calls it only where the processor has AVX2.
+#ifndef __clang__
 #pragma GCC target("avx2")
+#endif
 #include "kit/quad_blend.h"
 #include <immintrin.h>
+#ifdef __clang__
+// clang ignores the GCC pragma; this gives every function below the same target.
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
 
 #define VEC __m256i
 #define LANES 16
@@ -101,3 +107,6 @@ void BlendRectAvx2(const BlendJob& job)
 }
 
 } // namespace kit
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
