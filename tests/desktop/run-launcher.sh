@@ -20,14 +20,16 @@ TITLE="Nivaflare 2oo6"
 SCREEN_W=1024 SCREEN_H=768
 FACE=D4D0C8 HILIGHT=FFFFFF DARK=404040   # the launcher's face grey and button edges
 
-for tool in Xvfb xdotool xwininfo import convert; do
+for tool in Xvfb xdotool xprop import convert; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 mkdir -p "$SHOTS"
 WORK=$(mktemp -d)
 XPID= PID=
 cleanup() {
-    [ -n "$PID" ] && kill "$PID" 2>/dev/null
+    # The show ends only on Escape, and SDL turns SIGTERM into a quit event that the
+    # show does not act on: a program left running is killed outright.
+    [ -n "$PID" ] && kill -9 "$PID" 2>/dev/null
     [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$WORK"
@@ -79,6 +81,12 @@ LX=$X LY=$Y
 CX=$(((SCREEN_W - 180) / 2)) CY=$(((SCREEN_H - 170) / 2))
 [ $((LX - CX)) -ge -1 ] && [ $((LX - CX)) -le 1 ] && [ $((LY - CY)) -ge -1 ] && [ $((LY - CY)) -le 1 ] ||
     fail "launcher at $LX,$LY, not centred at $CX,$CY"
+
+# Fixed size (minimum = maximum = the client area) and an icon for the caption.
+hints=$(xprop -id "$LAUNCHER" WM_NORMAL_HINTS)
+echo "$hints" | grep -q "minimum size: 180 by 170" && echo "$hints" | grep -q "maximum size: 180 by 170" ||
+    fail "the launcher can be resized: $hints"
+xprop -id "$LAUNCHER" _NET_WM_ICON | grep -q "Icon (" || fail "the launcher has no icon"
 
 SHOT=$SHOTS/$CASE-launcher.png
 for _ in $(seq 50); do
