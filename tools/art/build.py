@@ -1,0 +1,223 @@
+"""Renders and encodes every compiled-in picture; checks the joins as it goes.
+
+usage: build.py TOP WORKDIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+import pngio  # noqa: E402
+import palette  # noqa: E402
+import variants  # noqa: E402
+
+SKY = (7, 16, 93)          # the colour the show clears the screen to
+SKY_PAINT = (3, 18, 91)    # the middle of that colour's 5-6-5 step, so JPEG noise stays inside it
+QUALITY = 96
+
+# Where the close-cabin pieces sit in the one 800 x 600 painting.
+CABIN_PIECES = {100: (0, 214, 800, 386), 101: (55, 70, 120, 144),
+                102: (322, 117, 299, 97), 103: (677, 78, 123, 136)}
+BOTTLE_RECT = (592, 254, 77, 88)
+CORK_AT = (594, 256)       # top-left of the cork's 64 x 64 square on the screen
+CORK_BOX = (8, 3, 34, 30)  # the cork's own pixels inside that square
+
+
+class Failure(Exception):
+    pass
+
+
+def pack565(p):
+    return ((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3)
+
+
+def run(*args, **kw):
+    subprocess.run(args, check=True, **kw)
+
+
+def render_svg(svg_text, name, work, width, height):
+    svg_path = os.path.join(work, name + ".svg")
+    png_path = os.path.join(work, name + ".png")
+    open(svg_path, "w").write(svg_text)
+    run("rsvg-convert", "-w", str(width), "-h", str(height), "-o", png_path, svg_path)
+    return pngio.read_png(png_path)
+
+
+def flatten(image, under=(0, 0, 0)):
+    """RGBA over a solid colour, as RGB."""
+    rows = []
+    for row in image.pixels:
+        out = []
+        for r, g, b, a in row:
+            out.append(tuple((c * a + u * (255 - a) + 127) // 255 for c, u in zip((r, g, b), under)))
+        rows.append(out)
+    return pngio.Image(image.width, image.height, rows)
+
+
+def encode_jpeg(image, path, work, progressive=False):
+    ppm = os.path.join(work, os.path.basename(path) + ".ppm")
+    pngio.write_ppm(ppm, image)
+    args = ["cjpeg", "-quality", str(QUALITY), "-sample", "1x1", "-optimize"]
+    if progressive:
+        args.append("-progressive")
+    with open(path, "wb") as out:
+        run(*args, ppm, stdout=out)
+    return decode_jpeg(path, work)
+
+
+def decode_jpeg(path, work):
+    ppm = os.path.join(work, os.path.basename(path) + ".decoded.ppm")
+    with open(ppm, "wb") as out:
+        run("djpeg", "-dct", "int", "-ppm", path, stdout=out)
+    return pngio.read_ppm(ppm)
+
+
+def check_sky(decoded, name, points):
+    want = pack565(SKY)
+    bad = [(x, y, decoded.at(x, y)) for x, y in points if pack565(decoded.at(x, y)) != want]
+    if bad:
+        raise Failure("%s: %d sky pixels off the sky colour, first %s" % (name, len(bad), bad[:4]))
+
+
+def edge_points(w, h, top=True, left=True, right=True, bottom=False):
+    pts = []
+    if top:
+        pts += [(x, 0) for x in range(w)]
+    if bottom:
+        pts += [(x, h - 1) for x in range(w)]
+    if left:
+        pts += [(0, y) for y in range(h)]
+    if right:
+        pts += [(w - 1, y) for y in range(h)]
+    return pts
+
+
+def build_distant_cabin(src, out, work):
+    svg = open(os.path.join(src, "distant-cabin.svg")).read()
+    image = flatten(render_svg(svg, "distant-cabin", work, 800, 510))
+    decoded = encode_jpeg(image, os.path.join(out, "sprite-0.jpg"), work)
+    check_sky(decoded, "sprite 0", edge_points(800, 510, left=False, right=False))
+
+
+def build_close_cabin(src, out, work):
+    svg = open(os.path.join(src, "close-cabin.svg")).read()
+    image = flatten(render_svg(svg, "close-cabin", work, 800, 600))
+    # Above the backdrop's top edge only the three pieces may hold anything but sky.
+    for y in range(214):
+        for x in range(800):
+            inside = any(px <= x < px + pw and py <= y < py + ph
+                         for n, (px, py, pw, ph) in CABIN_PIECES.items() if n != 100)
+            if not inside and image.at(x, y) != SKY_PAINT:
+                raise Failure("close cabin: paint above y 214 outside the pieces at (%d, %d)" % (x, y))
+    for n, (x, y, w, h) in CABIN_PIECES.items():
+        piece = image.crop(x, y, w, h)
+        decoded = encode_jpeg(piece, os.path.join(out, "sprite-%d.jpg" % n), work, progressive=(n == 100))
+        if n == 100:
+            outside = [(px, 0) for px in range(800)
+                       if not any(bx <= px < bx + bw for m, (bx, _, bw, _) in CABIN_PIECES.items() if m != 100)]
+            check_sky(decoded, "sprite 100", outside)
+        else:
+            check_sky(decoded, "sprite %d" % n, edge_points(w, h, right=(x + w < 800)))
+
+
+def build_party_room(src, out, work):
+    svg = open(os.path.join(src, "party-room.svg")).read()
+    thumbs = ["thumb-%d" % k for k in range(4)]
+    renders = []
+    for k in range(4):
+        text = variants.variant(svg, show=[thumbs[k], "cork"], hide=[t for t in thumbs if t != thumbs[k]] + ["neck-open"])
+        renders.append(flatten(render_svg(text, "party-room-%d" % k, work, 800, 600)))
+    opened = variants.variant(svg, show=["thumb-open", "neck-open"], hide=thumbs + ["cork"])
+    renders.append(flatten(render_svg(opened, "party-room-open", work, 800, 600)))
+
+    bx, by, bw, bh = BOTTLE_RECT
+    base = renders[0]
+    for k, other in enumerate(renders[1:], 1):
+        for y in range(600):
+            for x in range(800):
+                if not (bx <= x < bx + bw and by <= y < by + bh) and other.at(x, y) != base.at(x, y):
+                    raise Failure("party room variant %d differs outside the bottle rectangle at (%d, %d)" % (k, x, y))
+
+    room = encode_jpeg(base, os.path.join(out, "sprite-2.jpg"), work, progressive=True)
+    # The frames are cut from the decoded room where the painting does not change,
+    # so the rectangle drawn over the room shows no edge.
+    for k, render in enumerate(renders):
+        rows = []
+        for y in range(by, by + bh):
+            rows.append([room.at(x, y) if render.at(x, y) == base.at(x, y) else render.at(x, y)
+                         for x in range(bx, bx + bw)])
+        frame = pngio.Image(bw, bh, rows)
+        if k < 4:
+            colours, indices = palette.quantise(frame, 256)
+            pngio.write_palette_png(os.path.join(out, "sprite-%d.png" % (270 + k)), bw, bh, indices, colours, 8)
+        else:
+            pngio.write_rgb_png(os.path.join(out, "sprite-274.png"), frame)
+
+    cork_text = variants.variant(svg, show=["cork"], hide=[n for n in variants.layer_names(svg) if n != "cork"])
+    alone = render_svg(cork_text, "cork-alone", work, 800, 600)
+    cx, cy = CORK_AT
+    rows = []
+    for y in range(cy, cy + 64):
+        row = []
+        for x in range(cx, cx + 64):
+            r, g, b, a = alone.at(x, y)
+            if a < 128:
+                row.append((0, 0, 0))
+            else:
+                # Whole colour, never near black: a black-keyed quad would drop those pixels.
+                row.append((max(r, 12), max(g, 8), max(b, 12)))
+        rows.append(row)
+    cork = pngio.Image(64, 64, rows)
+    xs = [x for y in range(64) for x in range(64) if cork.at(x, y) != (0, 0, 0)]
+    ys = [y for y in range(64) for x in range(64) if cork.at(x, y) != (0, 0, 0)]
+    box = (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+    if box != CORK_BOX:
+        raise Failure("cork: its pixels fill %s, not %s" % (box, CORK_BOX))
+    pngio.write_rgb_png(os.path.join(out, "sprite-275.png"), cork)
+
+
+def build_computed(src, out, work):
+    run(sys.executable, "-B", os.path.join(src, "glows.py"), work)
+    for n in range(15, 40):
+        image = pngio.read_ppm(os.path.join(work, "sprite-%d.ppm" % n))
+        decoded = encode_jpeg(image, os.path.join(out, "sprite-%d.jpg" % n), work)
+        for x, y in edge_points(image.width, image.height, bottom=True):
+            r, g, b = decoded.at(x, y)
+            if r >= 8 or g >= 4 or b >= 8:
+                raise Failure("sprite %d: edge pixel (%d, %d) is %s, not black" % (n, x, y, (r, g, b)))
+    run(sys.executable, "-B", os.path.join(src, "flakes.py"), out)
+
+
+def build_icon(src, out, work):
+    svg = open(os.path.join(src, "icon.svg")).read()
+    image = flatten(render_svg(svg, "icon", work, 32, 32), under=(255, 255, 255))
+    pngio.write_rgb_png(os.path.join(out, "icon.png"), image)
+
+
+def main():
+    top, work = sys.argv[1], sys.argv[2]
+    src = os.path.join(top, "assets", "src")
+    out = os.path.join(top, "assets", "images")
+    staged = os.path.join(work, "images")
+    shutil.rmtree(staged, ignore_errors=True)
+    os.makedirs(staged)
+    only = os.environ.get("ART_ONLY", "")
+    steps = [("computed", build_computed), ("icon", build_icon), ("distant", build_distant_cabin),
+             ("close", build_close_cabin), ("party", build_party_room)]
+    try:
+        for name, step in steps:
+            if not only or name in only.split(","):
+                print("art:", name, flush=True)
+                step(src, staged, work)
+    except Failure as fault:
+        print("art: " + str(fault), file=sys.stderr)
+        sys.exit(1)
+    os.makedirs(out, exist_ok=True)
+    for name in sorted(os.listdir(staged)):
+        shutil.copyfile(os.path.join(staged, name), os.path.join(out, name))
+    print("art: %d files in %s" % (len(os.listdir(staged)), out))
+
+
+if __name__ == "__main__":
+    main()

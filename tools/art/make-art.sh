@@ -1,0 +1,9 @@
+#!/bin/sh
+# make-art.sh -- renders the picture sources in assets/src and encodes them into
+# assets/images (the files compiled into the program). Running it twice gives
+# the same bytes. Needs rsvg-convert, cjpeg and djpeg, and python3.
+set -eu
+top=$(cd "$(dirname "$0")/../.." && pwd)
+work="${ART_WORK:-$top/build-art/work}"
+mkdir -p "$work"
+exec python3 -B "$top/tools/art/build.py" "$top" "$work"
