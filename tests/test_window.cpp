@@ -7,6 +7,7 @@
 #include "kit/window.h"
 #include "kit/window_draw.h"
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
