@@ -90,8 +90,8 @@ void VideoSetFrameCap(int framesPerSecond)
 
 void VideoPresent()
 {
+    CountPresent(); // first, so the present is recorded as the pass it begins
     KIT_TRACE("VideoPresent");
-    CountPresent();
     if (OffscreenActive()) {
         int pass = CurrentPass() - 1;
         if (video.open && offscreen.onPresent)
