@@ -1,6 +1,6 @@
-// test_window.cpp -- the launcher window offscreen: its scripted events, failure, handles
-// and controls, how it paints its labels and toggle button, message boxes, and the tick
-// count.
+// test_window.cpp -- the launcher window: offscreen (scripted events, failure, handles,
+// controls, painting, message boxes, the tick count) and on SDL's dummy video driver
+// (clicks, keys, close requests, repaints, messages with no display).
 #include "kit/internal.h"
 #include "kit/offscreen.h"
 #include "kit/platform.h"
