@@ -5,9 +5,10 @@ usage: music.py OUT.xm
 A festive arrangement in G major at 130 bpm, 8 channels: lead melody, plucked
 harmony, bass, a two-voice pad, bells, kick and snare, hats and crash.  Form:
 intro (8 bars), main theme (the traditional "Auld Lang Syne", 16 bars), a
-second theme of our own (16 bars), the main theme again with bells doubling
-the tune (16 bars), and a four-bar turnaround that leads back to the second
-half of the intro, the module's restart position.
+second theme of our own (16 bars) that turns towards A, the main theme again a
+tone higher in A with bells doubling the tune (16 bars), and a four-bar
+turnaround back down to G that leads into the second half of the intro, the
+module's restart position.
 """
 import sys
 
@@ -59,15 +60,36 @@ def make_instruments():
 
 
 # ---- harmony ----
-CHORDS = {  # chord tones as pitch classes, root first
-    "G": (7, 11, 2), "C": (0, 4, 7), "D": (2, 6, 9), "D7": (2, 6, 9, 0), "Em": (4, 7, 11),
-    "Am": (9, 0, 4), "F": (5, 9, 0), "Dm": (2, 5, 9), "G7": (7, 11, 2, 5), "Bm": (11, 2, 6),
-}
+QUALITIES = {"": (0, 4, 7), "m": (0, 3, 7), "7": (0, 4, 7, 10)}
+SHARPS = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+
+
+def chord_tones(name):
+    """'G', 'Em', 'D7', 'F#m' -> pitch classes, root first (then third, fifth, seventh)."""
+    root = NAMES[name[0]]
+    rest = name[1:]
+    if rest[:1] in ("#", "b"):
+        root += 1 if rest[0] == "#" else -1
+        rest = rest[1:]
+    return tuple((root + i) % 12 for i in QUALITIES[rest])
+
+
+def transposed(chords, semis):
+    """A chord list moved by `semis` semitones; 'C/D' (two halves of a bar) as well."""
+    def one(name):
+        tail = name[1:]
+        root = NAMES[name[0]]
+        if tail[:1] == "#":
+            root, tail = root + 1, tail[1:]
+        return SHARPS[(root + semis) % 12] + tail
+    return ["/".join(one(h) for h in c.split("/")) for c in chords]
+
 
 INTRO = ["G", "C", "Em", "D", "G", "C", "Em", "D"]
 THEME = ["G", "D", "G", "C", "G", "D", "C/D", "G", "G", "D", "G", "C", "G", "D", "C/D", "G"]
-SECOND = ["C", "Am", "F", "G", "C", "Am", "Dm", "G7", "Em", "Am", "F", "D", "C", "F", "D", "D7"]
-TURN = ["Em", "C", "Am", "D7"]
+SECOND = ["C", "Am", "F", "G", "C", "Am", "Dm", "G7", "Em", "Am", "F", "D", "C", "F", "D", "E7"]
+RETURN_KEY = 2      # the theme comes back a tone higher, in A
+TURN = ["D", "Bm", "C", "D7"]   # from A back down to G for the restart
 
 # The traditional tune, in G: (bar of the theme, row in bar, note, rows).  The
 # pick-up note sits on the last beat of the bar before.
@@ -108,20 +130,21 @@ SECOND_TUNE = [
     (12, 0, "G5", 4), (12, 4, "E5", 4), (12, 8, "C5", 4), (12, 12, "E5", 4),
     (13, 0, "F5", 4), (13, 4, "A5", 4), (13, 8, "C6", 8),
     (14, 0, "A5", 6), (14, 6, "F#5", 2), (14, 8, "D5", 4), (14, 12, "E5", 4),
-    (15, 0, "F#5", 12),
+    (15, 0, "G#5", 12),
 ]
 
-SCALE_G = [7, 9, 11, 0, 2, 4, 6]
-PAD_PAN = {PAD1: 0x58, PAD2: 0xA8}  # set-panning effect values, 0 left .. 255 right  # pitch classes of G major
+MAJOR = [0, 2, 4, 5, 7, 9, 11]
+PAD_PAN = {PAD1: 0x58, PAD2: 0xA8}  # set-panning effect values, 0 left .. 255 right
 
 
-def third_below(m):
-    """The diatonic third below a note of G major (for the harmony line)."""
+def third_below(m, tonic=7):
+    """The diatonic third below a note of the major key on `tonic` (for the harmony line)."""
+    scale = [(tonic + d) % 12 for d in MAJOR]
     pc = m % 12
-    if pc not in SCALE_G:
+    if pc not in scale:
         return m - 3
-    i = SCALE_G.index(pc)
-    below = SCALE_G[(i - 2) % 7]
+    i = scale.index(pc)
+    below = scale[(i - 2) % 7]
     d = (pc - below) % 12
     return m - d
 
@@ -166,7 +189,7 @@ def lay_pad(song, start, chords, vol):
             c = chord_at(chords, b, half)
             if half == 1 and "/" not in chords[b]:
                 continue
-            tones = CHORDS[c]
+            tones = chord_tones(c)
             third, fifth = tones[1], tones[2 if len(tones) < 4 else 3]
             a = closest(third, prev[0])
             d = closest(fifth, prev[1])
@@ -189,8 +212,8 @@ def lay_bass(song, start, chords, vol, busy=True):
             c = chord_at(chords, b, half)
             if half == 1 and "/" not in chords[b]:
                 continue
-            root = closest(CHORDS[c][0], midi("B2"))
-            fifth = closest(CHORDS[c][2], root + 7)
+            root = closest(chord_tones(c)[0], midi("B2"))
+            fifth = closest(chord_tones(c)[2], root + 7)
             row = start + b * BAR + half * 8
             split = "/" in chords[b]
             if not busy:
@@ -210,7 +233,7 @@ def lay_arpeggio(song, start, chords, ch, ins, vol, octave=5, step=2):
     for b in range(len(chords)):
         for k in range(BAR // step):
             half = 1 if k * step >= 8 else 0
-            tones = CHORDS[chord_at(chords, b, half)]
+            tones = chord_tones(chord_at(chords, b, half))
             order = [0, 1, 2, 1, 2, 0, 1, 2][k % 8] if step == 2 else [0, 1, 2, 1][k % 4]
             m = closest(tones[order % len(tones)], midi("C%d" % octave) + 5 + order * 4)
             accent = 8 if k % 4 == 0 else 0
@@ -224,18 +247,19 @@ def lay_tune(song, start, tune, ch, ins, vol, transpose=0, release=True):
         song.note(ch, r, m, ins, vol + (4 if row % 8 == 0 else 0), length if release else None)
 
 
-def lay_harmony(song, start, tune, vol):
+def lay_harmony(song, start, tune, vol, transpose=0):
     for bar, row, name, length in tune:
         if bar < 0:
             continue
-        song.note(HARM, start + bar * BAR + row, third_below(midi(name)), INS_PLUCK, vol)
+        m = midi(name) + transpose
+        song.note(HARM, start + bar * BAR + row, third_below(m, 7 + transpose), INS_PLUCK, vol)
 
 
 def lay_chops(song, start, chords, vol):
     """Plucked off-beat chord chops, alternating third and fifth."""
     for b in range(len(chords)):
         for k, row in enumerate((2, 6, 10, 14)):
-            tones = CHORDS[chord_at(chords, b, 1 if row >= 8 else 0)]
+            tones = chord_tones(chord_at(chords, b, 1 if row >= 8 else 0))
             m = closest(tones[1 + k % 2], midi("E4"))
             song.note(HARM, start + b * BAR + row, m, INS_PLUCK, vol)
 
@@ -302,15 +326,17 @@ def compose():
     lay_drums(song, r, len(SECOND), "full")
     # counter-melody on the lead: long notes a sixth below, entering late
     for b in range(8, 16):
-        tones = CHORDS[chord_at(SECOND, b, 0)]
-        song.note(LEAD, r + b * BAR, closest(tones[1], midi("B4")), INS_LEAD, 34, 14)
+        tones = chord_tones(chord_at(SECOND, b, 0))
+        # the last one ends before the return's pick-up note
+        song.note(LEAD, r + b * BAR, closest(tones[1], midi("B4")), INS_LEAD, 34, 14 if b < 15 else 10)
     r += len(SECOND) * BAR
-    # Main theme again, the bells doubling it an octave up.
-    lay_tune(song, r, THEME_TUNE[1:], LEAD, INS_LEAD, 52)
-    lay_tune(song, r, THEME_TUNE[1:], BELL, INS_BELL, 26, 12, release=False)
-    lay_harmony(song, r, THEME_TUNE, 34)
-    lay_pad(song, r, THEME, 36)
-    lay_bass(song, r, THEME, 48)
+    # Main theme again, a tone higher, the bells doubling it an octave up.
+    up = transposed(THEME, RETURN_KEY)
+    lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, 52, RETURN_KEY)
+    lay_tune(song, r, THEME_TUNE[1:], BELL, INS_BELL, 26, 12 + RETURN_KEY, release=False)
+    lay_harmony(song, r, THEME_TUNE, 34, RETURN_KEY)
+    lay_pad(song, r, up, 36)
+    lay_bass(song, r, up, 48)
     lay_drums(song, r, len(THEME), "full")
     r += len(THEME) * BAR
     # Turnaround back into the intro's second half.
