@@ -55,7 +55,6 @@ def pluck(rate=44100, period=84, length=1.4, seed=7):
     n = int(rate * length)
     out = []
     idx = 0
-    prev = 0.0
     for i in range(n):
         cur = buf[idx]
         nxt = buf[(idx + 1) % period]
@@ -127,7 +126,6 @@ def pad(rate=22050, f0=220.0, length=2.6, loop_start=0.8, fade=0.5):
     for d, ph in zip(detunes, phases):
         inc = f0 * 2.0 ** (d / 1200.0) / rate
         for i in range(n):
-            # slow amplitude drift per voice gives the pad some breath
             out[i] += table[int(ph * size) % size]
             ph += inc
             if ph >= 1.0:

@@ -266,7 +266,7 @@ def ring_of_rings():
 def polygon(n, col, rx=56, ry=23, rot=-90, second=None):
     def make():
         c = _new()
-        for ring_k, (sx, sy, cc) in enumerate(((rx, ry, col), (rx * 0.5, ry * 0.5, second))):
+        for sx, sy, cc in ((rx, ry, col), (rx * 0.5, ry * 0.5, second)):
             if cc is None:
                 continue
             pts = [(CX + sx * math.cos(math.radians(rot + 360 * k / n)),

@@ -196,7 +196,7 @@ def lay_pad(song, start, chords, vol):
             if d <= a:
                 d += 12
             row = start + b * BAR + half * 8
-            for ch, m, old in ((PAD1, a, prev[0]), (PAD2, d, prev[1])):
+            for ch, m, old in ((PAD1, a, prev[0]), (PAD2, d, prev[1])):  # old: the tone held so far
                 if m != old or row == start:  # a held tone keeps sounding
                     song.note(ch, row, m, INS_PAD, vol)
                     # each note resets the pan to the sample's, so every pad note

@@ -2,7 +2,7 @@
 
 usage: preview.py sheet OUT.png N0 N1      contact sheet of patterns N0..N1, 4x
        preview.py burst OUT.png N S        the burst of pattern N at spread S
-Reads the generated canvases directly and writes plain PPM-in-PNG via our writer.
+Reads the generated canvases directly and writes RGB PNG files for the eye.
 """
 import sys
 import struct

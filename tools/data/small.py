@@ -248,7 +248,6 @@ def bauble(col="M", band="Y"):
 
 def cane():
     c = Canvas(14, 30)
-    pts = []
     c.ellipse(6.5, 6, 5.5, 5.5, "R", 180, 360)
     for y in range(6, 29):
         c.plot(12, y, "R" if (y // 3) % 2 else "W")
@@ -461,14 +460,10 @@ def clover():
     cx, cy = 19.5, 15
     for k in range(4):
         a = math.radians(45 + 90 * k)
-        _heart_leaf(c, cx + 7 * math.cos(a), cy + 7 * math.sin(a), "G")
+        c.circle(cx + 7 * math.cos(a), cy + 7 * math.sin(a), 5, "G")  # a round leaf
     c.line(cx, cy + 10, cx + 6, 34, "G")
     c.plot(cx, cy, "Y")
     return c
-
-
-def _heart_leaf(c, x, y, col):
-    c.circle(x, y, 5, col)
 
 
 def cupcake():
