@@ -30,8 +30,16 @@ bool SdlScreenOpen(int width, int height, const char* title)
     SdlScreenClose();
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return false;
-    window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              width, height, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Made as large as the desktop from the start: without a window manager
+    // (a bare X server) the full-screen request alone leaves it at its first size.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = width, h = height;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        x = y = 0;
+        w = desktop.w;
+        h = desktop.h;
+    }
+    window = SDL_CreateWindow(title ? title : "", x, y, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (window)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer && SDL_RenderSetLogicalSize(renderer, width, height) == 0)
