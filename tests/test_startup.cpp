@@ -46,7 +46,10 @@ TEST(StartUp, CallsComeInTheirOrder)
                                 "SoundLoadFile", "WindowOpen", "WindowHandle", "WindowUseForControls",
                                 "ControlAddButton", "ControlAddLabel", "WindowWaitEvent", "WindowEventControl",
                                 "VideoOpenScreen", "VideoSetFrameCap", "SpriteLoadMemory", "QuadCreate",
-                                "QuadSetFiltering", "SpriteLoadFile", "VideoClear", "MusicPlay", "VideoPresent"}));
+                                "QuadSetFiltering", "SpriteLoadFile", "VideoClear", "MusicPlay"}));
+    auto presents = CallsNamed(run.calls, "VideoPresent");
+    ASSERT_FALSE(presents.empty());
+    EXPECT_EQ(presents[0].frame, 1) << "the first present begins the first pass";
     // No random draw before the reseed; all 401 flakes and 3 rockets are set up before the checks.
     auto reseed = std::find_if(run.calls.begin(), run.calls.end(), [](auto& c) { return c.call == "RandomReseed"; });
     ASSERT_NE(reseed, run.calls.end());

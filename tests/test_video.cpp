@@ -119,7 +119,7 @@ TEST(Video, EveryCallIsTracedWithItsArguments)
     EXPECT_EQ(calls[1], R"({"frame": 0, "call": "VideoOpenScreen", "args": [800, 600, 16, "t"]})");
     EXPECT_EQ(calls[2], R"({"frame": 0, "call": "VideoSetFrameCap", "args": [75]})");
     EXPECT_EQ(calls[3], R"({"frame": 0, "call": "VideoClear", "args": [7, 16, 93]})");
-    EXPECT_EQ(calls[4], R"({"frame": 0, "call": "VideoPresent", "args": []})");
+    EXPECT_EQ(calls[4], R"({"frame": 1, "call": "VideoPresent", "args": []})") << "the present begins pass 1";
     EXPECT_EQ(calls[5], R"({"frame": 1, "call": "VideoClear", "args": [1, 2, 3]})");
 }
 
