@@ -20,6 +20,8 @@ namespace kit {
 namespace {
 
 #define JPEG_MAX_SCANS 1000               // a progressive file asking for more is hostile
+#define JPEG_MAX_WORKING_BYTES (128L << 20) // the library's own buffers: a progressive picture's
+                                          // coefficients take 2 to 6 bytes a pixel
 
 struct ErrorManager {
     jpeg_error_mgr base;                  // first, so the library's pointer is ours
@@ -48,6 +50,7 @@ void OnEmitMessage(j_common_ptr cinfo, int level)
     case JWRN_BOGUS_PROGRESSION:
     case JWRN_NOT_SEQUENTIAL:
         err->dataWarning = true;
+        OnErrorExit(cinfo);               // the decode fails anyway: stop before decoding on
         break;
     default:
         break;                            // harmless: unknown JFIF revision, stray bytes, ICC
@@ -74,6 +77,7 @@ bool ReadJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_mg
         return false;
 
     jpeg_create_decompress(cinfo);        // clears everything but the error manager
+    cinfo->mem->max_memory_to_use = JPEG_MAX_WORKING_BYTES;
     cinfo->progress = progress;
     jpeg_mem_src(cinfo, data, (unsigned long)size);
     jpeg_read_header(cinfo, TRUE);
@@ -90,10 +94,13 @@ bool ReadJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_mg
 
     image->width = width;
     image->height = height;
-    image->rgb.resize((size_t)width * height * 3);
+    // Reserved, and grown a row at a time: a header claiming more rows than the data
+    // hold costs only the rows decoded before the data run out.
+    image->rgb.reserve((size_t)width * height * 3);
     row->resize((size_t)width * 4);
     bool inverted = cmyk && cinfo->saw_Adobe_marker;
     while (cinfo->output_scanline < cinfo->output_height) {
+        image->rgb.resize(((size_t)cinfo->output_scanline + 1) * width * 3);
         uint8_t* dest = image->rgb.data() + (size_t)cinfo->output_scanline * width * 3;
         if (!cmyk) {
             JSAMPROW rows[1] = {dest};

@@ -16,6 +16,8 @@ namespace kit {
 
 namespace {
 
+#define DEFLATE_MAX_RATIO 1032
+
 struct MemoryReader {
     const uint8_t* data;
     size_t size;
@@ -50,6 +52,12 @@ bool ReadPng(png_structp png, png_infop info, Image* image, png_bytep* rows, std
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     if (width == 0 || height == 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
+        return false;
+    // Deflate expands at most about 1032 to 1, so a header claiming more pixels than
+    // the rest of the file could hold is refused before the picture is allocated.
+    const MemoryReader* reader = static_cast<const MemoryReader*>(png_get_io_ptr(png));
+    uint64_t packedBits = (uint64_t)width * png_get_channels(png, info) * (unsigned)depth;
+    if ((packedBits + 7) / 8 * height / DEFLATE_MAX_RATIO > reader->size - reader->pos)
         return false;
 
     // Palette pictures are read as one index byte per pixel and looked up
