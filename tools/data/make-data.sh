@@ -3,6 +3,8 @@
 # music.xm, bang.ogg, silbido.ogg, bang1.ogg and mess0.png .. mess120.png.
 #
 #   tools/data/make-data.sh           regenerate data/
+#   tools/data/make-data.sh --preview contact sheets of the patterns (4x) and simulated
+#                                     bursts at three spreads, in build-data/preview
 #   tools/data/make-data.sh --check   regenerate into the work dir, then check the
 #                                     result: identical to data/, the module renders in
 #                                     openmpt123 and xmp without warnings and neither
@@ -17,9 +19,24 @@ WORK=${BUILD_DATA:-$ROOT/build-data}/gen
 OUT=$ROOT/data
 MODE=${1:-make}
 
+cd "$HERE"
+if [ "$MODE" = "--preview" ]; then
+    P=${BUILD_DATA:-$ROOT/build-data}/preview
+    mkdir -p "$P"
+    python3 preview.py sheet "$P/message.png" 0 39
+    python3 preview.py sheet "$P/small.png" 40 82
+    python3 preview.py sheet "$P/large.png" 83 120
+    for n in 1 18 44 90 101; do
+        s="4 8 12"
+        [ $n -gt 82 ] && s="4 9 16"
+        python3 preview.py burst "$P/burst-$n.png" $n $s
+    done
+    echo "preview: $(ls "$P" | wc -l) pictures in $P"
+    exit 0
+fi
+
 rm -rf "$WORK"
 mkdir -p "$WORK/out"
-cd "$HERE"
 
 python3 sounds.py "$WORK"
 serial=1
