@@ -1,4 +1,4 @@
 // settings.h -- the values the show leaves to whoever builds it.
 #pragma once
 
-#define CONTACT_ADDRESS "greetings@nivaflare.example" // shown after "mailto: " in the launcher
+#define CONTACT_ADDRESS "hello@nivaflare.example" // shown after "mailto: " in the launcher
