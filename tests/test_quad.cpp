@@ -120,6 +120,48 @@ TEST_F(QuadTest, QuadBeginResetsTheBlendToAlphaOverInverse)
     QuadDraw(3, 0, 0, 255);
     QuadEnd();
     EXPECT_EQ(At(0, 0), Rgb(10, 10, 10)) << "after QuadBegin an opaque draw replaces";
+    // Factors the renderer does not know leave the blend as it was.
+    QuadSetBlend(BLEND_ONE, BLEND_ONE);
+    QuadSetBlend(3, 9);
+    QuadDraw(3, 0, 0, 255);
+    EXPECT_EQ(At(0, 0), Rgb(20, 20, 20));
+}
+
+TEST_F(QuadTest, EveryOperationIsTracedOnceWithItsArguments)
+{
+    std::vector<std::string> calls;
+    kit::OffscreenOptions o;
+    o.onTrace = [&](const kit::TraceEntry& e) { calls.push_back(e.Json()); };
+    kit::OffscreenBegin(o); // the screen stays open
+    kit::SpriteCreate(40, 2, 2, SPRITE_MODE_QUAD);
+    QuadCreate(1, 40);
+    QuadSetFiltering(1);
+    QuadBegin();
+    QuadSetBlend(2, 2);
+    QuadSetSize(1, 24, 20);
+    QuadDraw(1, -3, 7, 248);
+    QuadEnd();
+    SpriteSetKeyColour(40, 255, 255, 255);
+    SpriteDraw(40, 1, 2);
+    SpriteDrawKeyed(40, 3, 4);
+    SpriteWidthOf(40);
+    SpriteHeightOf(40);
+    kit::OffscreenBegin(kit::OffscreenOptions());
+    const std::vector<std::string> expected = {
+        R"({"frame": 0, "call": "QuadCreate", "args": [1, 40]})",
+        R"({"frame": 0, "call": "QuadSetFiltering", "args": [1]})",
+        R"({"frame": 0, "call": "QuadBegin", "args": []})",
+        R"({"frame": 0, "call": "QuadSetBlend", "args": [2, 2]})",
+        R"({"frame": 0, "call": "QuadSetSize", "args": [1, 24, 20]})",
+        R"({"frame": 0, "call": "QuadDraw", "args": [1, -3, 7, 248]})",
+        R"({"frame": 0, "call": "QuadEnd", "args": []})",
+        R"({"frame": 0, "call": "SpriteSetKeyColour", "args": [40, 255, 255, 255]})",
+        R"({"frame": 0, "call": "SpriteDraw", "args": [40, 1, 2]})",
+        R"({"frame": 0, "call": "SpriteDrawKeyed", "args": [40, 3, 4]})",
+        R"({"frame": 0, "call": "SpriteWidthOf", "args": [40]})",
+        R"({"frame": 0, "call": "SpriteHeightOf", "args": [40]})",
+    };
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(QuadTest, KeyTexelsAreTransparentNearestAndBilinear)
