@@ -170,11 +170,13 @@ struct SoundSpec {
     const char* file;
     long rate;            // the native rate the show's playback rates were chosen for; 0: any
     double minSeconds, maxSeconds;
+    double peakDb;        // where its loudest sample sits
 };
 const SoundSpec soundSpecs[] = {
-    {"bang.ogg", 22050, 1.2, 1.8},
-    {"silbido.ogg", 44100, 2.2, 2.8},
-    {"bang1.ogg", 0, 0.15, 0.5},
+    {"bang.ogg", 22050, 1.2, 1.8, -1.2},
+    // A near-pure tone, up to three at once over the music: kept well down.
+    {"silbido.ogg", 44100, 2.2, 2.8, -10.0},
+    {"bang1.ogg", 0, 0.15, 0.5, -1.2},
 };
 
 struct Decoded {
@@ -241,7 +243,7 @@ TEST_P(SoundFiles, LoadIntoASlotAndDecodeMonoAtTheirRateAndLength)
     EXPECT_EQ((long long)d.pcm.size(), d.total);
 }
 
-TEST_P(SoundFiles, PeakNearMinusOneDecibelNoDcNoClickAtTheEdges)
+TEST_P(SoundFiles, PeakAtItsLevelNoDcNoClickAtTheEdges)
 {
     const SoundSpec& spec = GetParam();
     Decoded d = DecodeOgg(DataPath(spec.file));
@@ -253,7 +255,7 @@ TEST_P(SoundFiles, PeakNearMinusOneDecibelNoDcNoClickAtTheEdges)
         sum += s;
     }
     double peakDb = 20 * std::log10(peak / 32768.0);
-    EXPECT_GT(peakDb, -2.5);
+    EXPECT_NEAR(peakDb, spec.peakDb, 1.2) << spec.file;
     EXPECT_LT(peakDb, -0.3);
     EXPECT_LT(std::fabs(sum / (double)d.pcm.size()) / 32768.0, 0.002) << "DC offset";
     // The first and last millisecond start and end near silence.

@@ -319,19 +319,6 @@ def saturn():
     return c
 
 
-def star_of_six():
-    c = _new()
-    for rot, col in ((-90, "B"), (90, "W")):
-        pts = [(CX + 26 * math.cos(math.radians(rot + 120 * k)),
-                CY + 23 * math.sin(math.radians(rot + 120 * k))) for k in range(3)]
-        for a, b in zip(pts, pts[1:] + pts[:1]):
-            d = math.hypot(b[0] - a[0], b[1] - a[1])
-            m = int(d / 2.2)
-            for i in range(m):
-                c.plot(a[0] + (b[0] - a[0]) * i / m, a[1] + (b[1] - a[1]) * i / m, col)
-    return c
-
-
 def galaxy():
     """Two spiral arms wound out of a bright core, stretched across the field."""
     c = _new()
@@ -405,5 +392,5 @@ LARGE = [ring("R"), ring("C"), double_ring("Y", "R"), double_ring("G", "W"), tri
          big_heart("R", True), willow("O", "Y"), willow("Y", "W"), palm, peony("WC"),
          peony("YR", seed=2), concentric("GYR"), rose(2, "C", "W"), star_in_ring,
          huge_smile, ring_of_rings, polygon(4, "G", second="Y"), polygon(6, "O", second="R"),
-         waves, infinity, saturn, star_of_six, galaxy, butterfly_curve,
+         waves, infinity, saturn, big_star(7, "B", 0.5), galaxy, butterfly_curve,
          cardioid, crossette, year_rings]

@@ -14,6 +14,7 @@ from synth import (TAU, bandpass, fade_edges, noise, normalise, one_pole_highpas
                    one_pole_lowpass, remove_dc, write_wav)
 
 PEAK_DB = -1.2  # leaves room for the encoder's overshoot below -1 dBFS
+WHISTLE_PEAK_DB = -10.0
 
 
 LEAD_IN = 0.005  # silence before the attack, so the encoder's pre-echo has room
@@ -83,7 +84,9 @@ def whistle(rate=44100, length=2.5):
         out[i] += 0.3 * hiss[i] * min(1.0, t / 0.03) * (1.0 - 0.4 * t / length)
     out = remove_dc(out)
     out = fade_edges(out, rate, 0.004, 0.03)
-    return normalise(out, PEAK_DB)
+    # Nearly a pure tone and up to three at once over the music: 9 dB below the
+    # others so the mix does not clip.
+    return normalise(out, WHISTLE_PEAK_DB)
 
 
 def pop(rate=44100, length=0.4):
