@@ -1,5 +1,6 @@
 // Quads drawn offscreen: coverage and clipping, keys, blending, stretching,
 // the fade overlay, and the cached fast renderer against the plain reference.
+#include "helpers/fixtures.h"
 #include "helpers/reference_quad.h"
 #include "kit/internal.h"
 #include "kit/quad_blend.h"
@@ -205,6 +206,66 @@ TEST_F(QuadTest, BlackSquareWithWhiteKeyBlacksOutTheScreen)
     QuadDraw(0, 0, 0, 255);
     QuadEnd();
     EXPECT_EQ(std::count(Px(), Px() + W * H, Rgb(20, 40, 20)), W * H);
+}
+
+// The show's own pictures, decoded from their files: the fade square, the cork,
+// the flash and a spark, drawn the way the show draws them and at random sizes.
+TEST_F(QuadTest, TheShowsPicturesMatchTheReference)
+{
+    struct Picture {
+        const char* file;
+        int r, g, b; // key colour
+        int source, dest;
+    } pictures[] = {
+        {"assets/images/sprite-11.png", 255, 255, 255, 5, 6},
+        {"assets/images/sprite-275.png", 0, 0, 0, 5, 6},
+        {"assets/images/sprite-39.jpg", 0, 0, 0, 2, 2},
+        {"assets/images/sprite-15.jpg", 0, 0, 0, 2, 2},
+    };
+    std::mt19937 rng(75);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<uint16_t> expected(W * H);
+    for (auto& p : expected)
+        p = (uint16_t)pick(0, 65535);
+    std::copy(expected.begin(), expected.end(), Px());
+    QuadSetFiltering(1);
+    for (const Picture& pic : pictures) {
+        std::string path = SourcePath(pic.file);
+        ASSERT_TRUE(SpriteLoadFile(20, path.c_str(), SPRITE_MODE_QUAD)) << path;
+        SpriteSetKeyColour(20, pic.r, pic.g, pic.b);
+        ASSERT_TRUE(QuadCreate(20, 20));
+        const kit::Sprite& t = *kit::SpriteSlot(20);
+        ReferenceTexture ref{t.width, t.height, t.pixels.data(), t.key};
+        for (int n = 0; n < 40; n++) {
+            int w = n == 0 ? 800 : pick(1, 500), h = n == 0 ? 600 : pick(1, 500);
+            int x = n == 0 ? 0 : pick(-300, 700), y = n == 0 ? 0 : pick(-300, 500), alpha = pick(0, 255);
+            QuadBegin();
+            QuadSetBlend(pic.source, pic.dest);
+            QuadSetSize(20, w, h);
+            QuadDraw(20, x, y, alpha);
+            QuadEnd();
+            ReferenceQuadDraw(expected.data(), W, H, ref, x, y, w, h, alpha, pic.source, pic.dest, true);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Px()))
+                << pic.file << " at " << x << "," << y << " size " << w << "x" << h << " alpha " << alpha;
+        }
+    }
+}
+
+TEST_F(QuadTest, TheShowsFadeSquareBlacksOutTheScreen)
+{
+    std::string path = SourcePath("assets/images/sprite-11.png");
+    ASSERT_TRUE(SpriteLoadFile(11, path.c_str(), SPRITE_MODE_QUAD)) << path;
+    SpriteSetKeyColour(11, 255, 255, 255);
+    ASSERT_TRUE(QuadCreate(0, 11));
+    QuadSetFiltering(1);
+    for (int alpha : {255, 0}) {
+        Fill(Rgb(25, 50, 25));
+        QuadBegin();
+        QuadSetSize(0, 800, 600);
+        QuadDraw(0, 0, 0, alpha);
+        QuadEnd();
+        EXPECT_EQ(std::count(Px(), Px() + W * H, alpha ? 0 : Rgb(25, 50, 25)), W * H) << "alpha " << alpha;
+    }
 }
 
 TEST_F(QuadTest, BilinearStretchOfBlackAndWhiteIsAGradient)
