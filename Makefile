@@ -32,3 +32,11 @@ data: setup
 
 clean:
 	rm -rf $(BUILD)
+
+.PHONY: fuzz test-sanitize
+
+fuzz: setup
+	@scripts/fuzz.sh
+
+test-sanitize: setup
+	@scripts/test-sanitize.sh
