@@ -5,6 +5,8 @@
 # FUZZ_JOBS at a time (default 1). FUZZ_TARGETS picks targets. New inputs are kept in
 # build-fuzz/fuzz-corpus/TARGET, findings in build-fuzz/fuzz-findings/TARGET; a
 # summary of executions goes to build-fuzz/fuzz-summary.txt. Exits 1 on a finding.
+# A single allocation over 512 MB counts as a finding: no picture, sound or module
+# the kit accepts needs one that large.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
@@ -16,7 +18,7 @@ if [ "$1" = "--one" ]; then
     mkdir -p "$corpus" "$findings" "$build/fuzz-logs"
     status=0
     # Run in the findings folder: a target may leave scratch files in its current folder.
-    (cd "$findings" && "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
+    (cd "$findings" && "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=512 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$build/fuzz-seeds/$t") >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     found=$(find "$findings" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
