@@ -59,15 +59,40 @@ static inline int CopyRow(uint16_t* d, const uint16_t* c, const uint16_t* m, int
     return i;
 }
 
-static inline int MixRow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, int fs, int fd)
+static inline int MixRow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, VEC vs, VEC vd)
 {
-    const VEC vs = V_SET1((short)fs), vd = V_SET1((short)fd);
     int i = 0;
     for (; i + LANES <= n; i += LANES) {
         VEC old = V_LOAD(d + i);
         V_STORE(d + i, Select(V_LOAD(m + i), Mix565(old, V_LOAD(c + i), vs, vd), old));
     }
     return i;
+}
+
+// The last k < LANES pixels of a row at least LANES long, as one vector that
+// ends at the row's end: its first LANES - k lanes are done already and are
+// written back unchanged.
+static const uint16_t tailLanes[32] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+static inline VEC TailLanes(int k) { return V_LOAD(tailLanes + (16 - LANES) + k); }
+
+static inline void AddTail(uint16_t* d, const uint16_t* c, VEC lanes)
+{
+    VEC old = V_LOAD(d);
+    V_STORE(d, Select(lanes, Add565(old, V_LOAD(c)), old));
+}
+
+static inline void CopyTail(uint16_t* d, const uint16_t* c, const uint16_t* m, VEC lanes)
+{
+    V_STORE(d, Select(V_AND(lanes, V_LOAD(m)), V_LOAD(c), V_LOAD(d)));
+}
+
+static inline void MixTail(uint16_t* d, const uint16_t* c, const uint16_t* m, VEC lanes, VEC vs, VEC vd)
+{
+    VEC old = V_LOAD(d);
+    V_STORE(d, Select(V_AND(lanes, V_LOAD(m)), Mix565(old, V_LOAD(c), vs, vd), old));
 }
 
 } // namespace BLEND_NS

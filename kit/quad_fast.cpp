@@ -36,26 +36,45 @@ void BlendRect(const BlendJob& job)
         BlendRectSse2(job);
 }
 
+// One blend rule over a rectangle: eight pixels at a time, then the rest of a
+// row as one vector ending at its end; rows shorter than a vector one pixel at a time.
 struct AddOp {
-    static int Row(uint16_t* d, const uint16_t* c, const uint16_t*, int n, int, int) { return sse2::AddRow(d, c, n); }
+    int Row(uint16_t* d, const uint16_t* c, const uint16_t*, int n) const { return sse2::AddRow(d, c, n); }
+    void Tail(uint16_t* d, const uint16_t* c, const uint16_t*, __m128i lanes) const { sse2::AddTail(d, c, lanes); }
 };
 struct CopyOp {
-    static int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, int, int) { return sse2::CopyRow(d, c, m, n); }
+    int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return sse2::CopyRow(d, c, m, n); }
+    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const { sse2::CopyTail(d, c, m, lanes); }
 };
 struct MixOp {
-    static int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, int fs, int fd) { return sse2::MixRow(d, c, m, n, fs, fd); }
+    __m128i vs, vd;
+    int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return sse2::MixRow(d, c, m, n, vs, vd); }
+    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
+    {
+        sse2::MixTail(d, c, m, lanes, vs, vd);
+    }
 };
 
-template <typename Op> static void Rect(const BlendJob& job)
+template <typename Op> static void Rect(const BlendJob& job, const Op& op)
 {
-    const int n = job.width, fs = job.fs, fd = job.fd;
+    const int n = job.width, fs = job.fs, fd = job.fd, rows = job.rows;
+    const int destStride = job.destStride, sourceStride = job.sourceStride;
     uint16_t* d = job.dest;
     const uint16_t* c = job.colour;
     const uint16_t* m = job.mask;
-    for (int row = 0; row < job.rows; row++, d += job.destStride, c += job.sourceStride, m += job.sourceStride) {
-        for (int i = Op::Row(d, c, m, n, fs, fd); i < n; i++)
-            if (m[i])
-                d[i] = BlendPixel(d[i], c[i], fs, fd);
+    if (n < 8) {
+        for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride)
+            for (int i = 0; i < n; i++)
+                if (m[i])
+                    d[i] = BlendPixel(d[i], c[i], fs, fd);
+        return;
+    }
+    const int rest = n % 8;
+    const __m128i lanes = sse2::TailLanes(rest);
+    for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride) {
+        op.Row(d, c, m, n);
+        if (rest)
+            op.Tail(d + n - 8, c + n - 8, m + n - 8, lanes);
     }
 }
 
@@ -64,11 +83,11 @@ void BlendRectSse2(const BlendJob& job)
     if (job.width <= 0 || (job.fs == 0 && job.fd == 255))
         return;
     if (job.fs == 255 && job.fd == 255)
-        Rect<AddOp>(job); // transparent samples are 0 and add nothing
+        Rect(job, AddOp()); // transparent samples are 0 and add nothing
     else if (job.fs == 255 && job.fd == 0)
-        Rect<CopyOp>(job);
+        Rect(job, CopyOp());
     else
-        Rect<MixOp>(job);
+        Rect(job, MixOp{_mm_set1_epi16((short)job.fs), _mm_set1_epi16((short)job.fd)});
 }
 
 } // namespace kit

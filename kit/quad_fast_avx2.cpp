@@ -64,33 +64,61 @@
 namespace kit {
 
 // One blend rule over a rectangle: sixteen pixels at a time, then eight, then
-// single pixels.
+// the rest of a row as one vector ending at its end; rows shorter than eight
+// pixels one pixel at a time.
 struct AddOp {
-    static int Wide(uint16_t* d, const uint16_t* c, const uint16_t*, int n, int, int) { return avx2::AddRow(d, c, n); }
-    static int Narrow(uint16_t* d, const uint16_t* c, const uint16_t*, int n, int, int) { return vex128::AddRow(d, c, n); }
+    int Wide(uint16_t* d, const uint16_t* c, const uint16_t*, int n) const { return avx2::AddRow(d, c, n); }
+    int Narrow(uint16_t* d, const uint16_t* c, const uint16_t*, int n) const { return vex128::AddRow(d, c, n); }
+    void Tail(uint16_t* d, const uint16_t* c, const uint16_t*, __m128i lanes) const { vex128::AddTail(d, c, lanes); }
 };
 struct CopyOp {
-    static int Wide(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, int, int) { return avx2::CopyRow(d, c, m, n); }
-    static int Narrow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, int, int) { return vex128::CopyRow(d, c, m, n); }
+    int Wide(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return avx2::CopyRow(d, c, m, n); }
+    int Narrow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return vex128::CopyRow(d, c, m, n); }
+    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
+    {
+        vex128::CopyTail(d, c, m, lanes);
+    }
 };
 struct MixOp {
-    static int Wide(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, int fs, int fd) { return avx2::MixRow(d, c, m, n, fs, fd); }
-    static int Narrow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, int fs, int fd) { return vex128::MixRow(d, c, m, n, fs, fd); }
+    __m256i vs, vd;
+    int Wide(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const
+    {
+        return avx2::MixRow(d, c, m, n, vs, vd);
+    }
+    int Narrow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const
+    {
+        return vex128::MixRow(d, c, m, n, _mm256_castsi256_si128(vs), _mm256_castsi256_si128(vd));
+    }
+    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
+    {
+        vex128::MixTail(d, c, m, lanes, _mm256_castsi256_si128(vs), _mm256_castsi256_si128(vd));
+    }
 };
 
-template <typename Op> static void Rect(const BlendJob& job)
+template <typename Op> static void Rect(const BlendJob& job, const Op& op)
 {
-    const int n = job.width, fs = job.fs, fd = job.fd;
+    const int n = job.width, fs = job.fs, fd = job.fd, rows = job.rows;
+    const int destStride = job.destStride, sourceStride = job.sourceStride;
     uint16_t* d = job.dest;
     const uint16_t* c = job.colour;
     const uint16_t* m = job.mask;
-    for (int row = 0; row < job.rows; row++, d += job.destStride, c += job.sourceStride, m += job.sourceStride) {
-        int i = n >= 16 ? Op::Wide(d, c, m, n, fs, fd) : 0;
-        if (n - i >= 8)
-            i += Op::Narrow(d + i, c + i, m + i, 8, fs, fd);
-        for (; i < n; i++)
-            if (m[i])
-                d[i] = BlendPixel(d[i], c[i], fs, fd);
+    if (n < 8) {
+        for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride)
+            for (int i = 0; i < n; i++)
+                if (m[i])
+                    d[i] = BlendPixel(d[i], c[i], fs, fd);
+        return;
+    }
+    const int wideEnd = n & ~15, rest = n % 8;
+    const bool narrow = n % 16 >= 8;
+    const __m128i lanes = vex128::TailLanes(rest);
+    for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride) {
+        if (wideEnd)
+            op.Wide(d, c, m, wideEnd);
+        if (narrow)
+            op.Narrow(d + wideEnd, c + wideEnd, m + wideEnd, 8);
+        if (rest)
+            op.Tail(d + n - 8, c + n - 8, m + n - 8, lanes);
     }
 }
 
@@ -99,14 +127,11 @@ void BlendRectAvx2(const BlendJob& job)
     if (job.width <= 0 || (job.fs == 0 && job.fd == 255))
         return;
     if (job.fs == 255 && job.fd == 255)
-        Rect<AddOp>(job); // transparent samples are 0 and add nothing
+        Rect(job, AddOp()); // transparent samples are 0 and add nothing
     else if (job.fs == 255 && job.fd == 0)
-        Rect<CopyOp>(job);
+        Rect(job, CopyOp());
     else
-        Rect<MixOp>(job);
+        Rect(job, MixOp{_mm256_set1_epi16((short)job.fs), _mm256_set1_epi16((short)job.fd)});
 }
 
 } // namespace kit
-#ifdef __clang__
-#pragma clang attribute pop
-#endif
