@@ -39,7 +39,8 @@ struct ScaledKey {
     bool bilinear;
     bool operator==(const ScaledKey& o) const
     {
-        return texture == o.texture && version == o.version && width == o.width && height == o.height && bilinear == o.bilinear;
+        return texture == o.texture && version == o.version && width == o.width && height == o.height &&
+               bilinear == o.bilinear;
     }
 };
 struct ScaledKeyHash {

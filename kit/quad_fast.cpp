@@ -44,11 +44,17 @@ struct AddOp {
 };
 struct CopyOp {
     int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return sse2::CopyRow(d, c, m, n); }
-    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const { sse2::CopyTail(d, c, m, lanes); }
+    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
+    {
+        sse2::CopyTail(d, c, m, lanes);
+    }
 };
 struct MixOp {
     __m128i vs, vd;
-    int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return sse2::MixRow(d, c, m, n, vs, vd); }
+    int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const
+    {
+        return sse2::MixRow(d, c, m, n, vs, vd);
+    }
     void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
     {
         sse2::MixTail(d, c, m, lanes, vs, vd);

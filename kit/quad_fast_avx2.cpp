@@ -69,11 +69,17 @@ namespace kit {
 struct AddOp {
     int Wide(uint16_t* d, const uint16_t* c, const uint16_t*, int n) const { return avx2::AddRow(d, c, n); }
     int Narrow(uint16_t* d, const uint16_t* c, const uint16_t*, int n) const { return vex128::AddRow(d, c, n); }
-    void Tail(uint16_t* d, const uint16_t* c, const uint16_t*, __m128i lanes) const { vex128::AddTail(d, c, lanes); }
+    void Tail(uint16_t* d, const uint16_t* c, const uint16_t*, __m128i lanes) const
+    {
+        vex128::AddTail(d, c, lanes);
+    }
 };
 struct CopyOp {
     int Wide(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return avx2::CopyRow(d, c, m, n); }
-    int Narrow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return vex128::CopyRow(d, c, m, n); }
+    int Narrow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const
+    {
+        return vex128::CopyRow(d, c, m, n);
+    }
     void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
     {
         vex128::CopyTail(d, c, m, lanes);

@@ -5,9 +5,9 @@
 
 namespace kit {
 
-bool SdlScreenOpen(int width, int height, const char* title); // desktop full screen, vsync, no cursor; false on failure
-void SdlScreenShow(const uint16_t* pixels, int width, int height); // upload and flip; skipped while minimised or hidden
-void SdlScreenClose();                                         // window, renderer and texture released
-void SdlHoldFrameCap(int framesPerSecond);                     // wait until over 1/(n + 1) s since the last call; n <= 0: no wait
+bool SdlScreenOpen(int width, int height, const char* title);      // desktop full screen, vsync, no cursor
+void SdlScreenShow(const uint16_t* pixels, int width, int height); // upload and flip; not while minimised
+void SdlScreenClose();                                             // window, renderer and texture released
+void SdlHoldFrameCap(int framesPerSecond);                         // until over 1/(n + 1) s since the last call
 
 } // namespace kit

@@ -91,7 +91,8 @@ void ReferenceQuadDraw(uint16_t* screen, int screenWidth, int screenHeight, cons
                 continue;
             uint16_t& p = screen[py * screenWidth + px];
             Rgb565 d = Split(p);
-            p = (uint16_t)(Mix(s.r, d.r, fs, fd, 31) << 11 | Mix(s.g, d.g, fs, fd, 63) << 5 | Mix(s.b, d.b, fs, fd, 31));
+            int r = Mix(s.r, d.r, fs, fd, 31), g = Mix(s.g, d.g, fs, fd, 63), b = Mix(s.b, d.b, fs, fd, 31);
+            p = (uint16_t)(r << 11 | g << 5 | b);
         }
     }
 }
