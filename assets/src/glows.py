@@ -16,13 +16,13 @@ import pngio  # noqa: E402
 # Halo colours in slot order; the core is white with a touch of the halo.
 # The cyan family keeps a cyan core under its three sky-blue halos.
 FAMILIES = [
-    ("blue", [(40, 150, 255), (50, 80, 255), (30, 30, 215)], None),
+    ("blue", [(30, 112, 255), (50, 70, 255), (35, 30, 210)], None),
     ("red", [(255, 50, 120), (255, 35, 35), (255, 85, 10)], None),
     ("violet", [(175, 90, 255), (150, 40, 215), (255, 30, 235)], None),
     ("green", [(170, 240, 50), (50, 215, 70), (20, 255, 20)], None),
-    ("cyan", [(0, 150, 255), (60, 185, 255), (150, 215, 255)], (170, 255, 255)),
-    ("yellow", [(255, 245, 30), (205, 255, 40), (255, 195, 10)], None),
-    ("orange", [(255, 80, 25), (255, 145, 10), (255, 190, 20)], None),
+    ("cyan", [(0, 178, 255), (70, 200, 255), (150, 222, 255)], (170, 255, 255)),
+    ("yellow", [(255, 248, 30), (210, 255, 40), (255, 212, 0)], None),
+    ("orange", [(255, 72, 20), (255, 128, 0), (255, 168, 0)], None),
     ("white", [(255, 235, 200), (235, 235, 235), (225, 215, 255)], None),
 ]
 
@@ -40,11 +40,11 @@ def smooth_window(r, end):
 def glow_pixel(x, y, cx, cy, halo, core, rays, turn):
     dx, dy = x - cx, y - cy
     r = math.hypot(dx, dy)
-    window = smooth_window(r, 13.0)
+    window = smooth_window(r, 13.5)
     if window == 0.0:
         return (0.0, 0.0, 0.0)
     core_light = math.exp(-(r / 1.55) ** 2) * 1.15
-    halo_light = (0.85 * math.exp(-(r / 3.6) ** 2) + 0.35 * math.exp(-r / 3.0)) * window
+    halo_light = (0.9 * math.exp(-(r / 4.6) ** 2) + 0.4 * math.exp(-r / 3.5)) * window
     angle = math.atan2(dy, dx)
     ray_light = 0.0
     for k in range(rays):
@@ -53,7 +53,7 @@ def glow_pixel(x, y, cx, cy, halo, core, rays, turn):
         if along <= 0:
             continue
         across = r * math.sin(angle - phi)
-        ray_light += math.exp(-(across / 0.55) ** 2) * math.exp(-along / 5.5) * 0.55
+        ray_light += math.exp(-(across / 0.6) ** 2) * math.exp(-along / 7.0) * 0.5
     ray_light *= window
     out = []
     for c_halo, c_core in zip(halo, core):
@@ -97,7 +97,7 @@ def render_flash(size=128, samples=2):
     count = 44
     for k in range(count):
         phi = (k + rng.next() * 0.7) * math.pi * 2 / count
-        length = 22 + rng.next() * 38          # how far the ray reaches, pixels
+        length = 34 + rng.next() * 30          # how far the ray reaches, pixels
         width = 0.35 + rng.next() * 0.45       # half-width, pixels
         strength = 0.35 + rng.next() * 0.65
         rays.append((phi, length, width, strength))
@@ -112,7 +112,7 @@ def render_flash(size=128, samples=2):
                     dx = px + (sx + 0.5) / samples - cx
                     dy = py + (sy + 0.5) / samples - cy
                     r = math.hypot(dx, dy)
-                    window = smooth_window(r, 61.0)
+                    window = smooth_window(r, 62.5)
                     if window == 0.0:
                         continue
                     disc = 1.0 / (1.0 + math.exp((r - 7.5) * 2.2))
@@ -124,11 +124,10 @@ def render_flash(size=128, samples=2):
                         if abs(d) > 0.5:
                             continue
                         across = r * math.sin(d)
-                        fade = math.exp(-(r / length) ** 2 * 2.2)
+                        fade = math.exp(-(r / length) ** 2 * 1.6)
                         ray += strength * math.exp(-(across / width) ** 2) * fade
                     ray *= window
                     glow *= window
-                    light = disc * 1.2 + glow + ray
                     warm = (1.0, 0.97, 0.88)
                     for i in range(3):
                         acc[i] += 255 * (disc * 1.2 + (glow + ray) * warm[i])

@@ -1,0 +1,514 @@
+// The pictures compiled into the program, read from assets/images and decoded by the
+// kit's own decoder: sizes and file kinds, the snowflake maps, the sky that must meet
+// the cleared screen, the joins between cut pieces, the cork's box and the glows.
+#include "helpers/fixtures.h"
+#include "kit/internal.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Kind { JPEG_BASELINE, JPEG_PROGRESSIVE, PNG_RGB, PNG_PALETTE };
+
+struct Expected {
+    std::string name;
+    int width, height;
+    Kind kind;
+};
+
+std::vector<Expected> AllImages()
+{
+    std::vector<Expected> all = {
+        {"sprite-0.jpg", 800, 510, JPEG_BASELINE},   {"sprite-2.jpg", 800, 600, JPEG_PROGRESSIVE},
+        {"sprite-11.png", 128, 128, PNG_RGB},        {"sprite-39.jpg", 128, 128, JPEG_BASELINE},
+        {"sprite-100.jpg", 800, 386, JPEG_PROGRESSIVE}, {"sprite-101.jpg", 120, 144, JPEG_BASELINE},
+        {"sprite-102.jpg", 299, 97, JPEG_BASELINE},  {"sprite-103.jpg", 123, 136, JPEG_BASELINE},
+        {"sprite-274.png", 77, 88, PNG_RGB},         {"sprite-275.png", 64, 64, PNG_RGB},
+        {"icon.png", 32, 32, PNG_RGB},
+    };
+    auto add = [&](const std::string& name, int w, int h, Kind kind) { all.push_back({name, w, h, kind}); };
+    for (int n = 15; n <= 38; n++)
+        add("sprite-" + std::to_string(n) + ".jpg", 32, 32, JPEG_BASELINE);
+    for (int n = 256; n <= 267; n++) {
+        int side = n <= 258 ? 2 : n <= 262 ? 4 : 6;
+        add("sprite-" + std::to_string(n) + ".png", side, side, PNG_PALETTE);
+    }
+    for (int n = 270; n <= 273; n++)
+        add("sprite-" + std::to_string(n) + ".png", 77, 88, PNG_PALETTE);
+    return all;
+}
+
+std::vector<unsigned char> Bytes(const std::string& name)
+{
+    return ReadFileBytes(SourcePath("assets/images/" + name));
+}
+
+kit::Image Decode(const std::string& name)
+{
+    std::vector<unsigned char> bytes = Bytes(name);
+    kit::Image image;
+    EXPECT_TRUE(kit::DecodeImage(bytes.data(), bytes.size(), &image)) << name;
+    return image;
+}
+
+struct Rgb { int r, g, b; };
+
+Rgb At(const kit::Image& image, int x, int y)
+{
+    const uint8_t* p = &image.rgb[(size_t)(y * image.width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+uint16_t At565(const kit::Image& image, int x, int y)
+{
+    Rgb p = At(image, x, y);
+    return kit::Pack565(p.r, p.g, p.b);
+}
+
+const uint16_t kSky565 = kit::Pack565(7, 16, 93);
+
+// The first frame header of a JPEG, walking the marker segments: its marker and component count.
+bool JpegFrame(const std::vector<unsigned char>& d, int* marker, int* components)
+{
+    size_t i = 2;
+    if (d.size() < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return false;
+    while (i + 4 <= d.size()) {
+        if (d[i] != 0xFF)
+            return false;
+        int m = d[i + 1];
+        size_t len = (size_t)d[i + 2] << 8 | d[i + 3];
+        bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+            if (i + 2 + len > d.size() || len < 8)
+                return false;
+            *marker = m;
+            *components = d[i + 9];
+            return true;
+        }
+        i += 2 + len;
+    }
+    return false;
+}
+
+struct PngHeader {
+    int depth = 0, colourType = -1, interlace = -1;
+    std::vector<std::string> chunks;
+    std::vector<Rgb> palette;
+};
+
+PngHeader ReadPngHeader(const std::vector<unsigned char>& d)
+{
+    PngHeader h;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    if (d.size() < 8 || !std::equal(sig, sig + 8, d.begin()))
+        return h;
+    size_t i = 8;
+    while (i + 12 <= d.size()) {
+        size_t len = (size_t)d[i] << 24 | d[i + 1] << 16 | d[i + 2] << 8 | d[i + 3];
+        std::string type(d.begin() + i + 4, d.begin() + i + 8);
+        const unsigned char* body = &d[i + 8];
+        if (i + 12 + len > d.size())
+            break;
+        h.chunks.push_back(type);
+        if (type == "IHDR") {
+            h.depth = body[8];
+            h.colourType = body[9];
+            h.interlace = body[12];
+        } else if (type == "PLTE") {
+            for (size_t k = 0; k + 2 < len; k += 3)
+                h.palette.push_back({body[k], body[k + 1], body[k + 2]});
+        }
+        i += 12 + len;
+    }
+    return h;
+}
+
+TEST(Artwork, ImagesFolderHoldsExactlyTheCompiledInSet)
+{
+    std::set<std::string> want;
+    for (const Expected& e : AllImages())
+        want.insert(e.name);
+    ASSERT_EQ(want.size(), 51u);
+    std::set<std::string> have;
+    DIR* dir = opendir(SourcePath("assets/images").c_str());
+    ASSERT_NE(dir, nullptr);
+    while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.')
+            have.insert(entry->d_name);
+    closedir(dir);
+    EXPECT_EQ(have, want);
+}
+
+TEST(Artwork, EachImageDecodesToItsSizeAndIsOfItsKind)
+{
+    for (const Expected& e : AllImages()) {
+        SCOPED_TRACE(e.name);
+        std::vector<unsigned char> bytes = Bytes(e.name);
+        ASSERT_FALSE(bytes.empty());
+        kit::Image image = Decode(e.name);
+        EXPECT_EQ(image.width, e.width);
+        EXPECT_EQ(image.height, e.height);
+        if (e.kind == JPEG_BASELINE || e.kind == JPEG_PROGRESSIVE) {
+            int marker = 0, components = 0;
+            ASSERT_TRUE(JpegFrame(bytes, &marker, &components));
+            EXPECT_EQ(marker, e.kind == JPEG_BASELINE ? 0xC0 : 0xC2);
+            EXPECT_EQ(components, 3);
+        } else {
+            PngHeader h = ReadPngHeader(bytes);
+            ASSERT_FALSE(h.chunks.empty());
+            EXPECT_EQ(h.chunks.front(), "IHDR");
+            EXPECT_EQ(h.chunks.back(), "IEND");
+            EXPECT_EQ(h.interlace, 0);
+            EXPECT_EQ(std::count(h.chunks.begin(), h.chunks.end(), "tRNS"), 0);
+            if (e.kind == PNG_RGB) {
+                EXPECT_EQ(h.colourType, 2);
+                EXPECT_EQ(h.depth, 8);
+            } else {
+                EXPECT_EQ(h.colourType, 3);
+                EXPECT_TRUE(h.depth == 2 || h.depth == 4 || h.depth == 8) << h.depth;
+                EXPECT_LE(h.palette.size(), 1u << h.depth);
+            }
+        }
+    }
+}
+
+TEST(Artwork, BottleFramesUseEightBitPalettes)
+{
+    for (int n = 270; n <= 273; n++)
+        EXPECT_EQ(ReadPngHeader(Bytes("sprite-" + std::to_string(n) + ".png")).depth, 8) << n;
+}
+
+TEST(Artwork, SnowflakesAreTheirPixelMaps)
+{
+    struct Flake { int sprite; std::vector<std::string> rows; };
+    const std::vector<Flake> flakes = {
+        {256, {".b", "bb"}}, {257, {"b.", "bb"}}, {258, {"bb", "b."}},
+        {259, {".bb.", "bccb", "bccb", ".bbb"}}, {260, {"bbb.", "bccb", "bccb", ".bb."}},
+        {261, {"....", "bbb.", "bccb", ".bbb"}}, {262, {"bb..", "bcb.", "bcb.", ".bb."}},
+        {263, {".bddb.", "bdeedb", "deeeed", "deeeed", "bdeedb", ".bddba"}},
+        {264, {".bdd..", "bdeed.", "deeeed", "deeeed", "bdeedb", ".bddb."}},
+        {265, {".adda.", "adeeda", "deeeed", "deeeed", "adeeda", ".adda."}},
+        {266, {".bddb.", "bdeedb", "deeeed", "deeeed", ".dee..", "......"}},
+        {267, {".bdd..", "bdeed.", "deeee.", "deeee.", ".deed.", "..ddb."}},
+    };
+    auto grey = [](char c) {
+        switch (c) {
+        case 'a': return 220;
+        case 'b': return 240;
+        case 'c': return 245;
+        case 'd': return 248;
+        case 'e': return 255;
+        default: return 0;
+        }
+    };
+    for (const Flake& f : flakes) {
+        kit::Image image = Decode("sprite-" + std::to_string(f.sprite) + ".png");
+        ASSERT_EQ(image.height, (int)f.rows.size()) << f.sprite;
+        ASSERT_EQ(image.width, (int)f.rows[0].size()) << f.sprite;
+        for (int y = 0; y < image.height; y++)
+            for (int x = 0; x < image.width; x++) {
+                Rgb p = At(image, x, y);
+                int want = grey(f.rows[y][x]);
+                EXPECT_TRUE(p.r == want && p.g == want && p.b == want)
+                    << "sprite " << f.sprite << " at (" << x << ", " << y << ") is " << p.r << "," << p.g
+                    << "," << p.b << ", want grey " << want;
+            }
+    }
+}
+
+TEST(Artwork, BlackSquareIsAllBlack)
+{
+    kit::Image image = Decode("sprite-11.png");
+    ASSERT_EQ(image.rgb.size(), 128u * 128u * 3u);
+    EXPECT_TRUE(std::all_of(image.rgb.begin(), image.rgb.end(), [](uint8_t v) { return v == 0; }));
+}
+
+// Where the cleared sky shows next to a picture, the picture's own sky must have the same
+// 5-6-5 value. Each case lists the edges of one picture that meet the cleared screen.
+struct SkyEdge {
+    const char* name;
+    bool top, left, right;
+    std::vector<std::pair<int, int>> topSpansJoined;  // columns of the top row covered by other pieces
+};
+
+TEST(Artwork, SkyAtThePictureEdgesMatchesTheClearedScreen)
+{
+    const std::vector<SkyEdge> cases = {
+        {"sprite-0.jpg", true, false, false, {}},
+        {"sprite-100.jpg", true, false, false, {{55, 175}, {322, 621}, {677, 800}}},
+        {"sprite-101.jpg", true, true, true, {}},
+        {"sprite-102.jpg", true, true, true, {}},
+        {"sprite-103.jpg", true, true, false, {}},  // its right edge is the screen's edge
+    };
+    for (const SkyEdge& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::Image image = Decode(c.name);
+        ASSERT_GT(image.width, 0);
+        int bad = 0, checked = 0;
+        auto check = [&](int x, int y) {
+            checked++;
+            if (At565(image, x, y) != kSky565 && bad++ < 5) {
+                Rgb p = At(image, x, y);
+                ADD_FAILURE() << "(" << x << ", " << y << ") is " << p.r << "," << p.g << "," << p.b;
+            }
+        };
+        if (c.top)
+            for (int x = 0; x < image.width; x++) {
+                bool joined = false;
+                for (auto span : c.topSpansJoined)
+                    joined |= x >= span.first && x < span.second;
+                if (!joined)
+                    check(x, 0);
+            }
+        for (int y = 0; y < image.height; y++) {
+            if (c.left)
+                check(0, y);
+            if (c.right)
+                check(image.width - 1, y);
+        }
+        EXPECT_GT(checked, 0);
+        EXPECT_EQ(bad, 0);
+    }
+}
+
+// Mean and worst channel difference between a row of one picture and a row of another.
+void RowDifference(const kit::Image& a, int ax, int ay, const kit::Image& b, int bx, int by, int count,
+                   double* mean, int* worst)
+{
+    long sum = 0;
+    *worst = 0;
+    for (int i = 0; i < count; i++) {
+        Rgb p = At(a, ax + i, ay), q = At(b, bx + i, by);
+        int d[3] = {std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)};
+        for (int v : d) {
+            sum += v;
+            *worst = std::max(*worst, v);
+        }
+    }
+    *mean = (double)sum / (count * 3);
+}
+
+TEST(Artwork, PiecesAboveTheBackdropContinueItAcrossTheJoin)
+{
+    kit::Image backdrop = Decode("sprite-100.jpg");
+    struct Piece { const char* name; int x; };
+    for (Piece piece : {Piece{"sprite-101.jpg", 55}, Piece{"sprite-102.jpg", 322}, Piece{"sprite-103.jpg", 677}}) {
+        SCOPED_TRACE(piece.name);
+        kit::Image image = Decode(piece.name);
+        // Across the join the picture changes no more than it does from row to row on either side.
+        double join, insidePiece, insideBackdrop;
+        int worst;
+        RowDifference(image, 0, image.height - 1, backdrop, piece.x, 0, image.width, &join, &worst);
+        RowDifference(image, 0, image.height - 2, image, 0, image.height - 1, image.width, &insidePiece, &worst);
+        RowDifference(backdrop, piece.x, 0, backdrop, piece.x, 1, image.width, &insideBackdrop, &worst);
+        EXPECT_LT(join, 1.5 * std::max(insidePiece, insideBackdrop) + 2.0)
+            << "inside the piece " << insidePiece << ", inside the backdrop " << insideBackdrop;
+        // The joined rows must carry the picture, not just sky on both sides.
+        int painted = 0;
+        for (int x = 0; x < image.width; x++)
+            painted += At565(image, x, image.height - 1) != kSky565;
+        EXPECT_GT(painted, image.width / 8);
+        // And the join is only this good in the right place: a few pixels off it is worse.
+        double shiftedMean;
+        int shiftedWorst;
+        RowDifference(image, 0, image.height - 1, backdrop, piece.x + 6, 0, image.width - 6, &shiftedMean,
+                      &shiftedWorst);
+        EXPECT_GT(shiftedMean, join + 2.0);
+    }
+}
+
+// Mean difference of two pictures over a list of points, in steps of the screen's 5-6-5
+// channels: what the screen can show of a seam.
+double ScreenDifference(const kit::Image& a, int ax, int ay, const kit::Image& b, int bx, int by,
+                        const std::vector<std::pair<int, int>>& points)
+{
+    long sum = 0;
+    for (auto xy : points) {
+        Rgb p = At(a, ax + xy.first, ay + xy.second), q = At(b, bx + xy.first, by + xy.second);
+        sum += std::abs((p.r >> 3) - (q.r >> 3)) + std::abs((p.g >> 2) - (q.g >> 2)) + std::abs((p.b >> 3) - (q.b >> 3));
+    }
+    return (double)sum / (points.size() * 3);
+}
+
+// Sprites 270..274 are drawn over the room at (592, 254): their borders must continue it.
+TEST(Artwork, BottleFramesSitOnTheRoomWithoutAnEdge)
+{
+    kit::Image room = Decode("sprite-2.jpg");
+    kit::Image first = Decode("sprite-270.png");
+    std::vector<std::pair<int, int>> border, whole;
+    for (int y = 0; y < 88; y++)
+        for (int x = 0; x < 77; x++) {
+            whole.push_back({x, y});
+            if (x == 0 || y == 0 || x == 76 || y == 87)
+                border.push_back({x, y});
+        }
+    for (int n = 270; n <= 274; n++) {
+        SCOPED_TRACE(n);
+        kit::Image frame = Decode("sprite-" + std::to_string(n) + ".png");
+        ASSERT_EQ(frame.width, 77);
+        EXPECT_LT(ScreenDifference(frame, 0, 0, room, 592, 254, border), 0.5);
+        // Placed a few pixels off, the same border would show.
+        EXPECT_GT(ScreenDifference(frame, 0, 0, room, 596, 250, border), 1.0);
+        if (n > 270) {
+            // The thumb moves: each later frame shows something the first does not.
+            int changed = 0;
+            for (auto xy : whole)
+                changed += At565(frame, xy.first, xy.second) != At565(first, xy.first, xy.second);
+            EXPECT_GT(changed, 40);
+        }
+    }
+    // The first frame is the room itself.
+    EXPECT_LT(ScreenDifference(first, 0, 0, room, 592, 254, whole), 0.5);
+}
+
+TEST(Artwork, CorkFillsItsBoxAndIsNeverKeyedOut)
+{
+    kit::Image cork = Decode("sprite-275.png");
+    ASSERT_EQ(cork.width, 64);
+    int minX = 64, minY = 64, maxX = -1, maxY = -1, nearBlack = 0, count = 0;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            Rgb p = At(cork, x, y);
+            if (p.r == 0 && p.g == 0 && p.b == 0)
+                continue;
+            count++;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+            nearBlack += kit::Pack565(p.r, p.g, p.b) == 0;  // would vanish under the black key
+        }
+    EXPECT_EQ(minX, 8);
+    EXPECT_EQ(minY, 3);
+    EXPECT_EQ(maxX - minX + 1, 34);
+    EXPECT_EQ(maxY - minY + 1, 30);
+    EXPECT_EQ(nearBlack, 0);
+    EXPECT_GT(count, 34 * 30 / 2);  // a solid cork head, not a scatter
+}
+
+// Drawn at (594, 256), the cork covers the cork of the room picture, which the first frame
+// shows at (592, 254): the cork's pixel (x, y) lies on the frame's (x + 2, y + 2).
+TEST(Artwork, CorkLiesWhereTheRoomShowsIt)
+{
+    kit::Image cork = Decode("sprite-275.png");
+    kit::Image frame = Decode("sprite-270.png");
+    kit::Image opened = Decode("sprite-274.png");
+    long closeSum = 0, openSum = 0;
+    int count = 0;
+    for (int y = 0; y < 64 && y + 2 < 88; y++)
+        for (int x = 0; x < 64 && x + 2 < 77; x++) {
+            Rgb c = At(cork, x, y);
+            if (c.r == 0 && c.g == 0 && c.b == 0)
+                continue;
+            Rgb f = At(frame, x + 2, y + 2), o = At(opened, x + 2, y + 2);
+            closeSum += std::abs(c.r - f.r) + std::abs(c.g - f.g) + std::abs(c.b - f.b);
+            openSum += std::abs(c.r - o.r) + std::abs(c.g - o.g) + std::abs(c.b - o.b);
+            count++;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(closeSum / (count * 3.0), 12.0);          // the room's cork is this cork
+    EXPECT_GT(openSum / (count * 3.0), 3 * closeSum / (count * 3.0) + 6);  // and the opened neck has none
+}
+
+// The three glows of a family share a colour family; this tells the families apart by the halo.
+enum Family { BLUE, RED, VIOLET, GREEN, CYAN, YELLOW, ORANGE, WHITE };
+
+bool InFamily(Family f, double r, double g, double b)
+{
+    double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    switch (f) {
+    case BLUE: return b == hi && r < 0.75 * b && g < 0.58 * b;
+    case RED: return r == hi && g < 0.55 * r && b < 0.6 * r;
+    case VIOLET: return b > 0.55 * r && r > 0.5 * b && g < 0.6 * std::max(r, b);
+    case GREEN: return g == hi && b < 0.6 * g;
+    case CYAN: return b == hi && g > 0.62 * b && r < 0.7 * b;
+    case YELLOW: return r > 0.75 * hi && g > 0.75 * hi && b < 0.45 * hi;
+    case ORANGE: return r == hi && g > 0.25 * r && g < 0.8 * r && b < 0.35 * r;
+    case WHITE: return lo > 0.75 * hi;
+    }
+    return false;
+}
+
+TEST(Artwork, SparkGlowsHaveABrightCoreAColouredHaloAndBlackEdges)
+{
+    for (int n = 15; n <= 38; n++) {
+        SCOPED_TRACE(n);
+        Family family = (Family)((n - 15) / 3);
+        kit::Image glow = Decode("sprite-" + std::to_string(n) + ".jpg");
+        ASSERT_EQ(glow.width, 32);
+        for (int i = 0; i < 32; i++)
+            for (auto xy : {std::make_pair(i, 0), std::make_pair(i, 31), std::make_pair(0, i), std::make_pair(31, i)})
+                EXPECT_EQ(At565(glow, xy.first, xy.second), 0) << "edge (" << xy.first << ", " << xy.second << ")";
+        Rgb core = At(glow, 16, 16);
+        EXPECT_GE(std::min({core.r, core.g, core.b}), 190);
+        // The halo: the ring 4 to 6 pixels from the centre.
+        double r = 0, g = 0, b = 0;
+        int count = 0;
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++) {
+                double d = std::hypot(x + 0.5 - 16, y + 0.5 - 16);
+                if (d >= 4 && d < 6) {
+                    Rgb p = At(glow, x, y);
+                    r += p.r, g += p.g, b += p.b, count++;
+                }
+            }
+        r /= count, g /= count, b /= count;
+        EXPECT_GT(std::max({r, g, b}), 60.0);
+        EXPECT_TRUE(InFamily(family, r, g, b)) << "halo " << r << "," << g << "," << b;
+    }
+}
+
+TEST(Artwork, FlashIsAWhiteDiscWithRaysOnBlack)
+{
+    kit::Image flash = Decode("sprite-39.jpg");
+    ASSERT_EQ(flash.width, 128);
+    for (int i = 0; i < 128; i++)
+        for (auto xy : {std::make_pair(i, 0), std::make_pair(i, 127), std::make_pair(0, i), std::make_pair(127, i)})
+            EXPECT_EQ(At565(flash, xy.first, xy.second), 0);
+    // A white disc about 15 pixels across.
+    for (int d = -5; d <= 5; d++) {
+        EXPECT_GE(At(flash, 64 + d, 64).g, 235);
+        EXPECT_GE(At(flash, 64, 64 + d).g, 235);
+    }
+    // Rays: on a ring well outside the disc, light comes and goes around the circle.
+    int peaks = 0;
+    bool lit = false;
+    for (int a = 0; a < 720; a++) {
+        double t = a * 3.14159265358979 / 360;
+        Rgb p = At(flash, (int)(64 + 30 * std::cos(t)), (int)(64 + 30 * std::sin(t)));
+        bool now = p.g > 40;
+        peaks += now && !lit;
+        lit = now;
+    }
+    EXPECT_GE(peaks, 12);
+}
+
+TEST(Artwork, IconIsALightBlueSnowflakeOnWhite)
+{
+    kit::Image icon = Decode("icon.png");
+    ASSERT_EQ(icon.width, 32);
+    for (auto xy : {std::make_pair(0, 0), std::make_pair(31, 0), std::make_pair(0, 31), std::make_pair(31, 31)}) {
+        Rgb p = At(icon, xy.first, xy.second);
+        EXPECT_TRUE(p.r == 255 && p.g == 255 && p.b == 255);
+    }
+    Rgb centre = At(icon, 16, 16);
+    EXPECT_GT(centre.b, centre.r + 40);
+    // Six arms: going round a circle of radius 9, the blue comes six times.
+    int arms = 0;
+    bool blue = false;
+    for (int a = 0; a < 360; a++) {
+        double t = (a + 15) * 3.14159265358979 / 180;
+        Rgb p = At(icon, (int)(16 + 9 * std::sin(t)), (int)(16 - 9 * std::cos(t)));
+        bool now = p.b > p.r + 40;
+        arms += now && !blue;
+        blue = now;
+    }
+    EXPECT_EQ(arms, 6);
+}
+
+}  // namespace
