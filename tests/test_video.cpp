@@ -3,7 +3,9 @@
 #include "kit/internal.h"
 #include "kit/kit.h"
 #include "kit/video.h"
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 namespace {
 
@@ -121,6 +123,38 @@ TEST(Video, EveryCallIsTracedWithItsArguments)
     EXPECT_EQ(calls[3], R"({"frame": 0, "call": "VideoClear", "args": [7, 16, 93]})");
     EXPECT_EQ(calls[4], R"({"frame": 1, "call": "VideoPresent", "args": []})") << "the present begins pass 1";
     EXPECT_EQ(calls[5], R"({"frame": 1, "call": "VideoClear", "args": [1, 2, 3]})");
+}
+
+// The desktop back end on SDL's offscreen video driver, which needs no display.
+TEST(Video, DesktopScreenIsAFullScreenWindowWithoutCursor)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_NE(VideoInit(), 0) << SDL_GetError();
+    EXPECT_EQ(VideoOpenScreen(800, 600, 24, "x"), 0) << "16 bits only";
+    ASSERT_NE(VideoOpenScreen(800, 600, 16, "Nivaflare 2oo6"), 0) << SDL_GetError();
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64 && !window; id++)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, (Uint32)SDL_WINDOW_FULLSCREEN_DESKTOP);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Nivaflare 2oo6");
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(SDL_GetRenderer(window), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    ASSERT_NE(kit::ScreenPixels(), nullptr);
+    const uint16_t* p = kit::ScreenPixels();
+    EXPECT_EQ(std::count(p, p + 800 * 600, 0), 800 * 600) << "cleared black";
+    VideoSetFrameCap(0);
+    VideoClear(7, 16, 93);
+    int before = kit::FrameNumber();
+    VideoPresent();
+    VideoPresent();
+    EXPECT_EQ(kit::FrameNumber(), before + 2);
+    KitShutdown();
+    EXPECT_EQ(kit::ScreenPixels(), nullptr);
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(Video, ShutdownClosesTheScreen)
