@@ -206,7 +206,7 @@ Decoded DecodeOgg(const std::string& path)
     long got;
     while ((got = ov_read(&vf, buf, sizeof buf, &link)) > 0)
         for (long i = 0; i + 1 < got; i += 2)
-            d.pcm.push_back((int16_t)((unsigned char)buf[i] | (buf[i + 1] << 8)));
+            d.pcm.push_back((int16_t)((unsigned char)buf[i] | ((unsigned char)buf[i + 1] << 8)));
     ov_clear(&vf);                     // closes the file
     return d;
 }
