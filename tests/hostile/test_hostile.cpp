@@ -19,10 +19,13 @@
 #define __has_feature(x) 0
 #endif
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-// The sanitizer's shadow memory and quarantine come on top of the show's own.
+// The sanitizer's shadow memory and quarantine come on top of the show's own; the
+// shadow of a reserved block alone is an eighth of its size.
 #define PEAK_RSS_LIMIT_KB (1024L * 1024)
+#define REFUSAL_LIMIT_KB (48L * 1024)
 #else
 #define PEAK_RSS_LIMIT_KB (256L * 1024)
+#define REFUSAL_LIMIT_KB (16L * 1024)
 #endif
 #define RUN_FRAMES 2800    // the fireworks begin at pass 2434
 
@@ -160,7 +163,7 @@ TEST_F(LyingFiles, PicturesClaimingMoreThanTheirDataAreRefusedCheaply)
         // Refused before the claimed picture costs memory: 8192 x 8192 would be 192 MB.
         long extra = ExtraPeakKbOfChild([&] { SpriteLoadMemory(6, c.bytes.data(), c.bytes.size(), 0); });
         EXPECT_GE(extra, 0) << c.what;
-        EXPECT_LT(extra, 16L * 1024) << c.what << ": " << extra / 1024 << " MB more at its peak";
+        EXPECT_LT(extra, REFUSAL_LIMIT_KB) << c.what << ": " << extra / 1024 << " MB more at its peak";
     }
     // The same makers, told the truth about a small picture, make files that load:
     // the refusals above are about the lies, not the makers.
