@@ -1,0 +1,32 @@
+#!/bin/sh
+# make test-sanitize: the whole test suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (-DNIVA_SANITIZE=ON) in build-asan, run through CTest.
+# Any report fails its test: UBSan halts on the first error, ASan on any fault,
+# LeakSanitizer on any leak of our own. Leaks of the libraries named below are their
+# own, kept for the process's life, and suppressed by name only.
+set -e
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SANITIZE_BUILD:-$root/build-asan}
+mkdir -p "$build"
+cat >"$build/lsan.supp" <<'SUPP'
+# fontconfig keeps its parsed configuration and font sets for the process's life.
+leak:libfontconfig.so
+# libdbus (pulled in by SDL's initialisation) keeps its connection data.
+leak:libdbus-1.so
+SUPP
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$build/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "${JOBS:-2}"
+"$root/tests/fetch-fixtures.sh" "$build/fixtures"
+cd "$build"
+status=0
+ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -LE desktop || status=1
+# The real program under Xvfb: libGL loads Mesa's software driver at run time and
+# unloads it at exit, leaving a few small blocks (about 240 bytes) that LeakSanitizer
+# can no longer put a name to, so no suppression can single them out. These runs keep
+# every other check; only leak detection is off.
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -L desktop ||
+    status=1
+exit $status
