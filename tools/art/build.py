@@ -214,6 +214,11 @@ def main():
         print("art: " + str(fault), file=sys.stderr)
         sys.exit(1)
     os.makedirs(out, exist_ok=True)
+    if not only:
+        # A full run owns the folder: nothing but what it made may be compiled in.
+        for name in sorted(os.listdir(out)):
+            if name not in os.listdir(staged):
+                os.remove(os.path.join(out, name))
     for name in sorted(os.listdir(staged)):
         shutil.copyfile(os.path.join(staged, name), os.path.join(out, name))
     print("art: %d files in %s" % (len(os.listdir(staged)), out))
