@@ -12,6 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 
+# Leaks inside third-party libraries are theirs: suppressed by library name only.
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan-third-party.supp:print_suppressions=0"
+
 if [ "$1" = "--one" ]; then
     t=$2
     corpus=$build/fuzz-corpus/$t findings=$build/fuzz-findings/$t log=$build/fuzz-logs/$t.log

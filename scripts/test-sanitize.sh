@@ -2,20 +2,13 @@
 # make test-sanitize: the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (-DNIVA_SANITIZE=ON) in build-asan, run through CTest.
 # Any report fails its test: UBSan halts on the first error, ASan on any fault,
-# LeakSanitizer on any leak of our own. Leaks of the libraries named below are their
-# own, kept for the process's life, and suppressed by name only.
+# LeakSanitizer on any leak of our own. Leaks inside the libraries named in
+# tests/fuzz/lsan-third-party.supp are theirs, suppressed by library name only.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZE_BUILD:-$root/build-asan}
-mkdir -p "$build"
-cat >"$build/lsan.supp" <<'SUPP'
-# fontconfig keeps its parsed configuration and font sets for the process's life.
-leak:libfontconfig.so
-# libdbus (pulled in by SDL's initialisation) keeps its connection data.
-leak:libdbus-1.so
-SUPP
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$build/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan-third-party.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-2}"
