@@ -278,6 +278,28 @@ TEST(Artwork, SkyAtThePictureEdgesMatchesTheClearedScreen)
     }
 }
 
+// Bands that show only sky: every pixel of them, not just the edge, must be the cleared sky,
+// or the flat sky shows blotches where the screen around it is even.
+TEST(Artwork, SkyBandsAreEvenlyTheClearedSky)
+{
+    struct Band { const char* name; int rows; std::vector<std::pair<int, int>> columns; };
+    const std::vector<Band> bands = {
+        {"sprite-0.jpg", 30, {{0, 800}}},
+        {"sprite-100.jpg", 40, {{0, 55}, {175, 322}, {621, 677}}},
+    };
+    for (const Band& band : bands) {
+        SCOPED_TRACE(band.name);
+        kit::Image image = Decode(band.name);
+        ASSERT_GT(image.height, band.rows);
+        int bad = 0;
+        for (int y = 0; y < band.rows; y++)
+            for (auto span : band.columns)
+                for (int x = span.first; x < span.second; x++)
+                    bad += At565(image, x, y) != kSky565;
+        EXPECT_EQ(bad, 0);
+    }
+}
+
 // Mean and worst channel difference between a row of one picture and a row of another.
 void RowDifference(const kit::Image& a, int ax, int ay, const kit::Image& b, int bx, int by, int count,
                    double* mean, int* worst)

@@ -15,6 +15,7 @@ import variants  # noqa: E402
 SKY = (7, 16, 93)          # the colour the show clears the screen to
 SKY_PAINT = (3, 18, 91)    # the middle of that colour's 5-6-5 step, so JPEG noise stays inside it
 QUALITY = 96
+SKY_QUALITY = 100          # pictures with sky: the least ringing next to edges, so every sky pixel can be brought into its step
 
 # Where the close-cabin pieces sit in the one 800 x 600 painting.
 CABIN_PIECES = {100: (0, 214, 800, 386), 101: (55, 70, 120, 144),
@@ -26,6 +27,10 @@ CORK_BOX = (8, 3, 34, 30)  # the cork's own pixels inside that square
 
 class Failure(Exception):
     pass
+
+
+def clamp(v, lo, hi):
+    return max(lo, min(hi, v))
 
 
 def pack565(p):
@@ -55,10 +60,10 @@ def flatten(image, under=(0, 0, 0)):
     return pngio.Image(image.width, image.height, rows)
 
 
-def encode_jpeg(image, path, work, progressive=False):
+def encode_jpeg(image, path, work, progressive=False, quality=None):
     ppm = os.path.join(work, os.path.basename(path) + ".ppm")
     pngio.write_ppm(ppm, image)
-    args = ["cjpeg", "-quality", str(QUALITY), "-sample", "1x1", "-optimize"]
+    args = ["cjpeg", "-quality", str(quality or QUALITY), "-sample", "1x1", "-optimize"]
     if progressive:
         args.append("-progressive")
     with open(path, "wb") as out:
@@ -71,6 +76,26 @@ def decode_jpeg(path, work):
     with open(ppm, "wb") as out:
         run("djpeg", "-dct", "int", "-ppm", path, stdout=out)
     return pngio.read_ppm(ppm)
+
+
+def encode_sky_jpeg(image, path, work, progressive=False):
+    """Encodes a picture with night sky so that every sky pixel decodes inside the
+    cleared sky's 5-6-5 step. Next to a sharp edge JPEG rings by a few levels; those
+    sky pixels are nudged against their error and the picture encoded again."""
+    want = pack565(SKY)
+    source = [list(row) for row in image.pixels]
+    sky = [(x, y) for y in range(image.height) for x in range(image.width) if image.at(x, y) == SKY_PAINT]
+    for _ in range(12):
+        decoded = encode_jpeg(pngio.Image(image.width, image.height, source), path, work, progressive,
+                              quality=SKY_QUALITY)
+        bad = [(x, y) for x, y in sky if pack565(decoded.at(x, y)) != want]
+        if not bad:
+            return decoded
+        for x, y in bad:
+            got = decoded.at(x, y)
+            source[y][x] = tuple(clamp(s - (g - c), max(0, c - 12), min(255, c + 12))
+                                 for s, g, c in zip(source[y][x], got, SKY_PAINT))
+    raise Failure("%s: %d sky pixels still decode off the sky colour" % (os.path.basename(path), len(bad)))
 
 
 def check_sky(decoded, name, points):
@@ -96,7 +121,7 @@ def edge_points(w, h, top=True, left=True, right=True, bottom=False):
 def build_distant_cabin(src, out, work):
     svg = open(os.path.join(src, "distant-cabin.svg")).read()
     image = flatten(render_svg(svg, "distant-cabin", work, 800, 510))
-    decoded = encode_jpeg(image, os.path.join(out, "sprite-0.jpg"), work)
+    decoded = encode_sky_jpeg(image, os.path.join(out, "sprite-0.jpg"), work)
     check_sky(decoded, "sprite 0", edge_points(800, 510, left=False, right=False))
 
 
@@ -112,7 +137,7 @@ def build_close_cabin(src, out, work):
                 raise Failure("close cabin: paint above y 214 outside the pieces at (%d, %d)" % (x, y))
     for n, (x, y, w, h) in CABIN_PIECES.items():
         piece = image.crop(x, y, w, h)
-        decoded = encode_jpeg(piece, os.path.join(out, "sprite-%d.jpg" % n), work, progressive=(n == 100))
+        decoded = encode_sky_jpeg(piece, os.path.join(out, "sprite-%d.jpg" % n), work, progressive=(n == 100))
         if n == 100:
             outside = [(px, 0) for px in range(800)
                        if not any(bx <= px < bx + bw for m, (bx, _, bw, _) in CABIN_PIECES.items() if m != 100)]
