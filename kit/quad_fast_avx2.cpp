@@ -141,3 +141,6 @@ void BlendRectAvx2(const BlendJob& job)
 }
 
 } // namespace kit
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
