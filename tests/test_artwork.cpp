@@ -285,7 +285,7 @@ TEST(Artwork, SkyBandsAreEvenlyTheClearedSky)
     struct Band { const char* name; int rows; std::vector<std::pair<int, int>> columns; };
     const std::vector<Band> bands = {
         {"sprite-0.jpg", 30, {{0, 800}}},
-        {"sprite-100.jpg", 40, {{0, 55}, {175, 322}, {621, 677}}},
+        {"sprite-100.jpg", 40, {{0, 50}, {185, 330}, {650, 680}}},  // between the firs and the roof
     };
     for (const Band& band : bands) {
         SCOPED_TRACE(band.name);
