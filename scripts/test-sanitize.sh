@@ -15,11 +15,13 @@ cmake --build "$build" -j "${JOBS:-2}"
 "$root/tests/fetch-fixtures.sh" "$build/fixtures"
 cd "$build"
 status=0
-ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -LE desktop || status=1
-# The real program under Xvfb: libGL loads Mesa's software driver at run time and
-# unloads it at exit, leaving a few small blocks (about 240 bytes) that LeakSanitizer
-# can no longer put a name to, so no suppression can single them out. These runs keep
-# every other check; only leak detection is off.
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -L desktop ||
+# Tests that bring up a real SDL video driver (the program under Xvfb, SDL's
+# offscreen driver): libGL and libEGL load Mesa's driver at run time and unload it at
+# exit, leaving a few blocks of its own (strings, a few hundred bytes) that
+# LeakSanitizer can no longer put a name to, so no suppression can single them out.
+# These run with every other check; only leak detection is off.
+real_video='^desktop_|^Video\.Desktop'
+ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -E "$real_video" || status=1
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -R "$real_video" ||
     status=1
 exit $status
