@@ -6,4 +6,7 @@ set -eu
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work="${ART_WORK:-$top/build-art/work}"
 mkdir -p "$work"
-exec python3 -B "$top/tools/art/build.py" "$top" "$work"
+# Debian's own Python first, so the zlib that packs the PNGs is the system's.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+exec "$py" -B "$top/tools/art/build.py" "$top" "$work"
