@@ -8,6 +8,7 @@
 #include "kit/mixer.h"
 #include "kit/offscreen.h"
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <functional>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -67,6 +68,7 @@ static RendererRun RunRenderer(const std::string& dataDir)
     std::snprintf(name, sizeof name, "/frame-%05d.png", RUN_FRAMES);
     struct stat st;
     run.lastFrameWritten = stat((out + name).c_str(), &st) == 0 && st.st_size > 0;
+    std::filesystem::remove_all(out);
     return run;
 }
 
@@ -96,6 +98,7 @@ TEST_P(HostileDir, TheShowRunsOnSilentlyWithBoundedMemory)
     RendererRun run = RunRenderer(dir);
     ExpectRanClean(run, HostileKindName(GetParam()));
     std::printf("%s: peak RSS %ld KB\n", HostileKindName(GetParam()), run.peakRssKb);
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileDir,
