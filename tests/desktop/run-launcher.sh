@@ -89,9 +89,13 @@ echo "$hints" | grep -q "minimum size: 180 by 170" && echo "$hints" | grep -q "m
 xprop -id "$LAUNCHER" _NET_WM_ICON | grep -q "Icon (" || fail "the launcher has no icon"
 
 SHOT=$SHOTS/$CASE-launcher.png
-for _ in $(seq 50); do
+# The window shows before its controls are added: wait for the background and the
+# button (the last control is added after it, so wait for the mailto line too).
+for _ in $(seq 100); do
     import -window root "$SHOT" 2>/dev/null
-    [ "$(Pixel "$SHOT" $((LX + 5)) $((LY + 100)))" = $FACE ] && break
+    [ "$(Pixel "$SHOT" $((LX + 5)) $((LY + 100)))" = $FACE ] &&
+        [ "$(Pixel "$SHOT" $((LX + 60)) $((LY + 115)))" = $HILIGHT ] &&
+        [ "$(DarkCount "$SHOT" "$LX" $((LY + 150)) 180 16)" -ge 20 ] 2>/dev/null && break
     sleep 0.1
 done
 [ "$(Pixel "$SHOT" $((LX + 5)) $((LY + 100)))" = $FACE ] || fail "launcher background is not the face grey"
