@@ -19,9 +19,10 @@ status=0
 # offscreen driver): libGL and libEGL load Mesa's driver at run time and unload it at
 # exit, leaving a few blocks of its own (strings, a few hundred bytes) that
 # LeakSanitizer can no longer put a name to, so no suppression can single them out.
-# These run with every other check; only leak detection is off.
+# These run with every other check; only leak detection is off. One at a time: the
+# launcher checks read the screen on a schedule, which a loaded machine can miss.
 real_video='^desktop_|^Video\.Desktop'
 ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -E "$real_video" || status=1
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -R "$real_video" ||
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j 1 --timeout 1800 -R "$real_video" ||
     status=1
 exit $status
