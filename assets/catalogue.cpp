@@ -7,11 +7,11 @@
 #include "kit/resources.h"
 #include "kit/sprite.h"
 
+// A picture missing from the program is still asked for, and leaves its slot empty.
 static void LoadEmbedded(int sprite, int mode)
 {
     const EmbeddedImage* image = EmbeddedSprite(sprite);
-    if (image)
-        SpriteLoadMemory(sprite, image->data, image->size, mode);
+    SpriteLoadMemory(sprite, image ? image->data : nullptr, image ? image->size : 0, mode);
 }
 
 void LoadAssets()

@@ -67,11 +67,15 @@ void RocketArm()
 int BangRate(float burstY)
 {
     float rate = 10000.0f / burstY + 24000.0f;
-    // Decided before converting: a burst point at or near 0 gives a rate far outside
-    // any integer (or infinity), which the sound slot must ignore.
-    if (!(rate >= (float)RATE_MIN && rate <= (float)RATE_MAX))
+    // A burst point at or near 0 gives a rate far outside any integer (or infinity):
+    // refused before converting. Otherwise the rounded rate is what the slot is asked
+    // for, so 99.5 still asks for 100.
+    if (!(rate > -1e9f && rate < 1e9f))
         return 0;
-    return RoundToInt(rate);
+    int rounded = RoundToInt(rate);
+    if (rounded < RATE_MIN || rounded > RATE_MAX)
+        return 0;
+    return rounded;
 }
 
 static void StartWhistle(Rocket& r)
@@ -130,7 +134,7 @@ static void DrawFlight(const Rocket& r)
 static void Climb(Rocket& r)
 {
     r.swayAngle += r.swayStep;
-    r.x[0] = (r.x[0] + r.sideSpeed) + r.swayAmplitude * std::sin(r.swayAngle);
+    r.x[0] = (r.x[0] + r.sideSpeed) + r.swayAmplitude * Sine(r.swayAngle);
     r.y[0] -= r.speed;
     r.trailTick += 1;
     if (r.trailTick > 1) {

@@ -52,4 +52,4 @@ void RocketArm();        // the current rocket back to the launch point, waiting
 void FireworksStep();    // one frame of all three rockets: drawing, then motion
 void FireworksReset();   // no rockets, every counter and flag zero
 
-int  BangRate(float burstY);          // the bang's playback rate for a burst point; 0 when out of range
+int  BangRate(float burstY);          // the bang's playback rate for a burst point; 0 when outside 100..100000

@@ -64,7 +64,7 @@ void SnowfallStep()
             continue;
         }
         f.y += f.fall;
-        f.x = (f.x + f.amplitude * std::sin(f.phase)) + f.drift;
+        f.x = (f.x + f.amplitude * Sine(f.phase)) + f.drift;
         f.phase += f.phaseStep;
     }
 }

@@ -84,12 +84,11 @@ static void LoadSounds()
 // not be opened.
 static bool RunLauncher()
 {
-    if (!WindowOpen(LAUNCHER_WINDOW, 0, 0, 180, 170, WINDOW_FLAGS_LAUNCHER, titleText.c_str()))
-        return false;
+    int opened = WindowOpen(LAUNCHER_WINDOW, 0, 0, 180, 170, WINDOW_FLAGS_LAUNCHER, titleText.c_str());
     uintptr_t handle = WindowHandle(LAUNCHER_WINDOW);
-    if (!handle)
-        return false;
     WindowUseForControls(handle);
+    if (!opened || !handle)
+        return false;
     std::string contact = std::string("mailto: ") + CONTACT_ADDRESS;
     ControlAddButton(CONTROL_START, 60, 115, 60, 20, "START", CONTROL_BUTTON_TOGGLE);
     ControlAddLabel(2, 0, 8, 180, 16, titleText.c_str(), CONTROL_LABEL_CENTRED);

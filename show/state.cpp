@@ -45,3 +45,8 @@ int RoundToInt(float value)
 {
     return (int)std::nearbyint(value);
 }
+
+float Sine(float angle)
+{
+    return (float)std::sin((double)angle);
+}

@@ -42,3 +42,7 @@ void ResetShowState();           // every variable, table and list of the show b
 // Rounds a real to the nearest whole number, ties to even, as every position, size,
 // opacity, pan and rate handed to the kit is rounded.
 int RoundToInt(float value);
+
+// The sine of a real, taken in double precision and stored as a 32-bit float, so the
+// sway does not hang on the last bit of a single-precision sine routine.
+float Sine(float angle);

@@ -136,8 +136,9 @@ TEST_F(Fireworks, TrailSizesFollowThePointCount)
         std::reverse(sizes.begin(), sizes.end()); // drawn from the last point to the first
         EXPECT_EQ(sizes, c.sizes) << "pointCount " << c.pointCount;
         for (const auto& d : Named("QuadDraw"))
-            if (d.args[0].number == rockets[0].sprite[1] + 1)
+            if (d.args[0].number == rockets[0].sprite[1] + 1) {
                 EXPECT_EQ(d.args[3].number, 248);
+            }
     }
 }
 
@@ -200,6 +201,9 @@ TEST(BangRate, OutOfRangeRatesAreRefusedBeforeConverting)
         {0.0f, 0},        {-0.0f, 0},      {0.1f, 0},      {0.13f, 0},          {0.14f, 95429},
         {-0.41f, 0},      {-0.42f, 190},   {-2.8f, 20429}, {149.75f, 24067},    {1e-30f, 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},      {600.0f, 24017},
+        // rates that round onto the ends of the range are asked for
+        {-0.418410003f, 100},  {0.131578088f, 100000},   {-0.4184f, 0},   {0.1315f, 0},
+        {std::numeric_limits<float>::infinity(), 24000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BangRate(c.y), c.rate) << "y " << c.y;

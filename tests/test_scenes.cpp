@@ -102,8 +102,9 @@ TEST_F(SceneSequence, SceneThreeWaitsFortyFramesThenFadesInOver128)
         EXPECT_EQ(alphas[i], 255 - 2 * (int)i);
     // Nothing is drawn in the 40 empty frames.
     for (const auto& c : run.calls)
-        if (c.call == "SpriteDraw")
+        if (c.call == "SpriteDraw") {
             EXPECT_FALSE(c.frame >= 1727 && c.frame < 1767) << "pass " << c.frame;
+        }
 }
 
 TEST_F(SceneSequence, BottlePicturesCycleElevenFramesEach)

@@ -154,7 +154,7 @@ TEST_F(Snowfall, AFlakeWithoutDriftOnlySways)
     for (int i = 0; i < 63; i++) { // about 2 pi of phase
         float phase = f.phase, x = f.x;
         SnowfallStep();
-        EXPECT_FLOAT_EQ(f.x, x + 0.5f * std::sin(phase));
+        EXPECT_FLOAT_EQ(f.x, x + 0.5f * (float)std::sin((double)phase));
         minX = std::min(minX, f.x);
         maxX = std::max(maxX, f.x);
     }
