@@ -108,10 +108,29 @@ bool ReadPng(png_structp png, png_infop info, Image* image, png_bytep* rows, std
     return true;
 }
 
+// libpng allocates a text or profile chunk's claimed length before reading it, so a
+// few bytes claiming a gigabyte would cost a gigabyte. Every chunk must lie within
+// the data, up to IEND, before libpng sees any of it.
+bool ChunksLieWithinTheData(const uint8_t* data, size_t size)
+{
+    size_t at = 8;                         // past the signature
+    while (size - at >= 12) {
+        uint32_t length = (uint32_t)data[at] << 24 | (uint32_t)data[at + 1] << 16 | (uint32_t)data[at + 2] << 8 | data[at + 3];
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + (size_t)length;
+    }
+    return false;
+}
+
 } // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, Image* out)
 {
+    if (size < 8 || !ChunksLieWithinTheData(data, size))
+        return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (!png)
         return false;

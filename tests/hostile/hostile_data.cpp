@@ -165,6 +165,21 @@ Bytes PngClaimingSize(unsigned width, unsigned height)
     return png;
 }
 
+Bytes PngWithHugeTextChunk()
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    PutBe32(&ihdr, 4);
+    PutBe32(&ihdr, 4);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    PngChunk(&png, "IHDR", ihdr);
+    // Only the chunk's start: its length says 1,560,281,124 bytes follow.
+    PutBe32(&png, 0x5D000024u);
+    const char text[] = "tEXtSoftware\0Q";
+    png.insert(png.end(), text, text + sizeof text - 1);
+    return png;
+}
+
 Bytes JpegClaimingSize(unsigned width, unsigned height, bool progressive)
 {
     const int side = 64;
@@ -287,6 +302,7 @@ bool MakeHostileDir(HostileKind kind, const std::string& source, const std::stri
         ok &= Write(dir, "mess88.png", JpegClaimingSize(8192, 8192, true));
         ok &= Write(dir, "mess90.png", JpegClaimingSize(8192, 8192, false));
         ok &= Write(dir, "mess89.png", PngClaimingSize(0x7FFFFFFF, 1));
+        ok &= Write(dir, "mess91.png", PngWithHugeTextChunk());
         Bytes bang = real("bang.ogg"), whistle = real("silbido.ogg"), xm = real("music.xm");
         ok &= Write(dir, "bang.ogg", OggWithGranule(bang, 0x3FFFFFFFFFFFFFFFull));
         ok &= Write(dir, "silbido.ogg", OggWithRate(whistle, 0xFFFFFFFFu));

@@ -27,6 +27,7 @@ bool MakeHostileDir(HostileKind kind, const std::string& source, const std::stri
 
 // The building blocks, for tests of the loaders themselves.
 std::vector<unsigned char> PngClaimingSize(unsigned width, unsigned height); // a few real rows, then the end
+std::vector<unsigned char> PngWithHugeTextChunk(); // a 4 x 4 picture whose text chunk claims 1.5 GB
 std::vector<unsigned char> JpegClaimingSize(unsigned width, unsigned height, bool progressive); // 64 x 64 of data
 std::vector<unsigned char> OggWithGranule(std::vector<unsigned char> ogg, unsigned long long granule);
 std::vector<unsigned char> OggWithRate(std::vector<unsigned char> ogg, unsigned rate);

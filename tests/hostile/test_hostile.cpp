@@ -8,6 +8,9 @@
 #include "kit/mixer.h"
 #include "kit/offscreen.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fcntl.h>
@@ -125,6 +128,22 @@ struct LyingFiles : ::testing::Test {
     }
 };
 
+// A field of /proc/self/status in kB, 0 when missing.
+static long StatusKbOf(const char* field)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
+}
+
 // The peak memory of a child that runs `work`, less that of one that does nothing.
 static long ExtraPeakKbOfChild(const std::function<void()>& work)
 {
@@ -175,6 +194,42 @@ TEST_F(LyingFiles, PicturesClaimingMoreThanTheirDataAreRefusedCheaply)
         EXPECT_EQ(SpriteLoadMemory(5, honest.data(), honest.size(), 0), 1);
         EXPECT_EQ(SpriteWidthOf(5), 64);
     }
+}
+
+// How far the child's address space (VmPeak) grows while it runs `work`; -1 on failure.
+// Memory reserved but never touched shows here, not in the resident size.
+static long ChildAddressGrowthKb(const std::function<void()>& work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        long before = StatusKbOf("VmPeak");
+        work();
+        long growth = StatusKbOf("VmPeak") - before;
+        ssize_t n = write(fds[1], &growth, sizeof growth);
+        _exit(n == (ssize_t)sizeof growth ? 0 : 1);
+    }
+    close(fds[1]);
+    long growth = -1;
+    if (pid < 0 || read(fds[0], &growth, sizeof growth) != (ssize_t)sizeof growth)
+        growth = -1;
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    return growth;
+}
+
+TEST_F(LyingFiles, APictureWhoseTextChunkClaimsGigabytesIsRefusedUnreserved)
+{
+    std::vector<unsigned char> png = PngWithHugeTextChunk();
+    EXPECT_EQ(SpriteLoadMemory(5, png.data(), png.size(), 0), 0);
+    EXPECT_EQ(SpriteWidthOf(5), 0);
+    long growth = ChildAddressGrowthKb([&] { SpriteLoadMemory(6, png.data(), png.size(), 0); });
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 64L * 1024) << growth / 1024 << " MB of address space taken for a 60-byte file";
 }
 
 TEST_F(LyingFiles, SoundsClaimingAbsurdLengthsOrRatesLoadNoMoreThanTheyHold)
