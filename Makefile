@@ -11,9 +11,12 @@ build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The whole suite, then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/).
 test: build
 	@tests/fetch-fixtures.sh $(BUILD)/fixtures
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	@JOBS=$(JOBS) scripts/test-sanitize.sh
 
 run: build
 	@cd data && ../$(BUILD)/nivaflare
