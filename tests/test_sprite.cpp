@@ -7,35 +7,16 @@
 #include "kit/sprite.h"
 #include "kit/video.h"
 #include <gtest/gtest.h>
-#include <png.h>
+#include "kit/png_write.h"
 #include <cstdio>
 
 namespace {
 
 const int W = 800, H = 600;
 
-// Writes an 8-bit RGB PNG with libpng.
 bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; y++)
-        png_write_row(png, (png_const_bytep)&rgb[(size_t)y * w * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return kit::WritePngRgb(path, rgb.data(), w, h);
 }
 
 class SpriteTest : public ::testing::Test {

@@ -3,7 +3,7 @@
 #include "kit/input.h"
 #include "show/show.h"
 #include "show/state.h"
-#include <png.h>
+#include "kit/png_write.h"
 #include <cstdio>
 #include <unistd.h>
 
@@ -67,37 +67,10 @@ long long Arg(const kit::TraceEntry& call, size_t index)
 
 bool WritePng565(const std::string& path, const uint16_t* pixels, int width, int height)
 {
-    std::vector<unsigned char> rgb((size_t)width * height * 3);
-    for (size_t i = 0; i < (size_t)width * height; i++) {
-        uint16_t p = pixels[i];
-        int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-        rgb[i * 3] = (unsigned char)((r << 3) | (r >> 2));
-        rgb[i * 3 + 1] = (unsigned char)((g << 2) | (g >> 4));
-        rgb[i * 3 + 2] = (unsigned char)((b << 3) | (b >> 2));
-    }
-    return WritePngRgb(path, rgb, width, height);
+    return kit::WritePng565(path, pixels, width, height);
 }
 
 bool WritePngRgb(const std::string& path, const std::vector<unsigned char>& rgb, int width, int height)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; y++)
-        png_write_row(png, rgb.data() + (size_t)y * width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
+    return kit::WritePngRgb(path, rgb.data(), width, height);
 }

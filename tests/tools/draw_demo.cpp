@@ -7,7 +7,7 @@
 #include "kit/quad.h"
 #include "kit/sprite.h"
 #include "kit/video.h"
-#include <png.h>
+#include "kit/png_write.h"
 #include <cmath>
 #include <cstdio>
 
@@ -24,36 +24,6 @@ static void Glow(int n, int size, int r, int g, int b)
     QuadCreate(n, n);
 }
 
-static bool WritePng(const char* path, const uint16_t* px, int w, int h)
-{
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(w * 3);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            uint32_t c = kit::Widen565(px[y * w + x]);
-            row[x * 3] = c & 255;
-            row[x * 3 + 1] = (c >> 8) & 255;
-            row[x * 3 + 2] = (c >> 16) & 255;
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
 
 int main(int argc, char** argv)
 {
@@ -128,7 +98,7 @@ int main(int argc, char** argv)
         CanvasText("FPS: 75");
         CanvasEnd();
     }
-    bool ok = WritePng(out, kit::ScreenPixels(), 800, 600);
+    bool ok = kit::WritePng565(out, kit::ScreenPixels(), 800, 600);
     KitShutdown();
     kit::OffscreenEnd();
     std::printf("%s %s\n", ok ? "wrote" : "could not write", out);

@@ -1,44 +1,12 @@
 // render_outputs.cpp -- PNG, WAV and the ffmpeg pipe.
 #include "render_outputs.h"
-#include <png.h>
+#include "kit/png_write.h"
 #include <cstdlib>
 #include <vector>
 
-static void Widen(const uint16_t* pixels, int count, unsigned char* rgb)
-{
-    for (int i = 0; i < count; i++) {
-        uint16_t p = pixels[i];
-        int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-        rgb[i * 3] = (unsigned char)((r << 3) | (r >> 2));
-        rgb[i * 3 + 1] = (unsigned char)((g << 2) | (g >> 4));
-        rgb[i * 3 + 2] = (unsigned char)((b << 3) | (b >> 2));
-    }
-}
-
 bool WriteFramePng(const std::string& path, const uint16_t* pixels, int width, int height)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<unsigned char> row((size_t)width * 3);
-    for (int y = 0; y < height; y++) {
-        Widen(pixels + (size_t)y * width, width, row.data());
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return kit::WritePng565(path, pixels, width, height);
 }
 
 static void Put32(unsigned char* p, uint32_t v)
@@ -122,7 +90,7 @@ bool VideoPipe::Write(const uint16_t* pixels, int width, int height)
     if (!pipe)
         return false;
     std::vector<unsigned char> rgb((size_t)width * height * 3);
-    Widen(pixels, width * height, rgb.data());
+    kit::Widen565Rows(pixels, (size_t)width * height, rgb.data());
     return std::fwrite(rgb.data(), 1, rgb.size(), pipe) == rgb.size();
 }
 
