@@ -14,6 +14,7 @@
 #include "kit/quad_blend.h"
 #include "kit/sprite.h"
 #include "kit/video.h"
+#include "bench/synthetic.h"
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -48,19 +49,6 @@ void Backdrop(int n, int w, int h)
             s->pixels[y * w + x] = kit::Pack565(x * 255 / w, y * 255 / h, (x ^ y) & 255);
 }
 
-// A glow: bright centre fading to a black (keyed) border.
-void Glow(int n, int size, int r, int g, int b)
-{
-    kit::Sprite* s = kit::SpriteCreate(n, size, size, SPRITE_MODE_QUAD);
-    float c = (size - 1) / 2.0f;
-    for (int y = 0; y < size; y++)
-        for (int x = 0; x < size; x++) {
-            float d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c)) / c;
-            float k = d >= 1 ? 0 : (1 - d) * (1 - d);
-            s->pixels[y * size + x] = kit::Pack565((int)(r * k), (int)(g * k), (int)(b * k));
-        }
-    QuadCreate(n, n);
-}
 
 void SetUpScene()
 {
@@ -76,8 +64,8 @@ void SetUpScene()
     SpriteSetKeyColour(11, 255, 255, 255);
     QuadCreate(0, 11);
     for (int n = 15; n <= 38; n++)
-        Glow(n, 32, 80 + n * 7, 255 - n * 5, 40 + n * 9);
-    Glow(39, 128, 255, 255, 255);
+        SyntheticGlow(n, 32, 80 + n * 7, 255 - n * 5, 40 + n * 9);
+    SyntheticGlow(39, 128, 255, 255, 255);
     QuadSetFiltering(1);
     std::mt19937 rng(2006);
     for (int b = 0; b < BURSTS; b++) {

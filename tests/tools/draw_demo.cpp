@@ -7,22 +7,11 @@
 #include "kit/quad.h"
 #include "kit/sprite.h"
 #include "kit/video.h"
+#include "bench/synthetic.h"
 #include "kit/png_write.h"
 #include <cmath>
 #include <cstdio>
 
-static void Glow(int n, int size, int r, int g, int b)
-{
-    kit::Sprite* s = kit::SpriteCreate(n, size, size, SPRITE_MODE_QUAD);
-    float c = (size - 1) / 2.0f;
-    for (int y = 0; y < size; y++)
-        for (int x = 0; x < size; x++) {
-            float d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c)) / c;
-            float k = d >= 1 ? 0 : (1 - d) * (1 - d);
-            s->pixels[y * size + x] = kit::Pack565((int)(r * k), (int)(g * k), (int)(b * k));
-        }
-    QuadCreate(n, n);
-}
 
 
 int main(int argc, char** argv)
@@ -64,9 +53,9 @@ int main(int argc, char** argv)
     QuadEnd();
 
     // Additive sparks in a ring, and a flash, over the sky.
-    Glow(15, 32, 255, 80, 60);
-    Glow(16, 32, 80, 160, 255);
-    Glow(39, 128, 255, 255, 255);
+    SyntheticGlow(15, 32, 255, 80, 60);
+    SyntheticGlow(16, 32, 80, 160, 255);
+    SyntheticGlow(39, 128, 255, 255, 255);
     QuadSetFiltering(1);
     QuadBegin();
     QuadSetBlend(BLEND_ONE, BLEND_ONE);
