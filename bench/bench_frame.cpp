@@ -49,7 +49,6 @@ void Backdrop(int n, int w, int h)
             s->pixels[y * w + x] = kit::Pack565(x * 255 / w, y * 255 / h, (x ^ y) & 255);
 }
 
-
 void SetUpScene()
 {
     kit::OffscreenBegin(kit::OffscreenOptions());
