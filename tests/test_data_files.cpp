@@ -166,13 +166,13 @@ TEST_F(Soundtrack, PlaysThroughTheKitWithoutClippingOrSilence)
 
 // ---------------------------------------------------------------- the sound effects
 
-struct SoundSpec {
+struct SoundFile {
     const char* file;
     long rate;            // the native rate the show's playback rates were chosen for; 0: any
     double minSeconds, maxSeconds;
     double peakDb;        // where its loudest sample sits
 };
-const SoundSpec soundSpecs[] = {
+const SoundFile soundFiles[] = {
     {"bang.ogg", 22050, 1.2, 1.8, -1.2},
     // A near-pure tone, up to three at once over the music: kept well down.
     {"silbido.ogg", 44100, 2.2, 2.8, -10.0},
@@ -220,34 +220,34 @@ double CrossingsPerSecond(const std::vector<int16_t>& s, size_t from, size_t to,
     return (double)n * rate / (double)(to - from);
 }
 
-class SoundFiles : public ::testing::TestWithParam<SoundSpec> {};
+class SoundFiles : public ::testing::TestWithParam<SoundFile> {};
 
 TEST_P(SoundFiles, LoadIntoASlotAndDecodeMonoAtTheirRateAndLength)
 {
-    const SoundSpec& spec = GetParam();
+    const SoundFile& sound = GetParam();
     kit::OffscreenBegin(kit::OffscreenOptions{});
     ASSERT_NE(SoundInit(), 0);
-    EXPECT_NE(SoundLoadFile(0, DataPath(spec.file).c_str()), 0);
+    EXPECT_NE(SoundLoadFile(0, DataPath(sound.file).c_str()), 0);
     kit::SoundShutdown();
     kit::OffscreenEnd();
 
-    Decoded d = DecodeOgg(DataPath(spec.file));
-    ASSERT_GT(d.total, 0) << spec.file;
+    Decoded d = DecodeOgg(DataPath(sound.file));
+    ASSERT_GT(d.total, 0) << sound.file;
     EXPECT_EQ(d.channels, 1);
-    if (spec.rate) {
-        EXPECT_EQ(d.rate, spec.rate);
+    if (sound.rate) {
+        EXPECT_EQ(d.rate, sound.rate);
     }
     double seconds = (double)d.total / (double)d.rate;
-    EXPECT_GE(seconds, spec.minSeconds);
-    EXPECT_LE(seconds, spec.maxSeconds);
+    EXPECT_GE(seconds, sound.minSeconds);
+    EXPECT_LE(seconds, sound.maxSeconds);
     EXPECT_EQ((long long)d.pcm.size(), d.total);
 }
 
 TEST_P(SoundFiles, PeakAtItsLevelNoDcNoClickAtTheEdges)
 {
-    const SoundSpec& spec = GetParam();
-    Decoded d = DecodeOgg(DataPath(spec.file));
-    ASSERT_GT(d.pcm.size(), 1000u) << spec.file;
+    const SoundFile& sound = GetParam();
+    Decoded d = DecodeOgg(DataPath(sound.file));
+    ASSERT_GT(d.pcm.size(), 1000u) << sound.file;
     int peak = 0;
     double sum = 0;
     for (int16_t s : d.pcm) {
@@ -255,7 +255,7 @@ TEST_P(SoundFiles, PeakAtItsLevelNoDcNoClickAtTheEdges)
         sum += s;
     }
     double peakDb = 20 * std::log10(peak / 32768.0);
-    EXPECT_NEAR(peakDb, spec.peakDb, 1.2) << spec.file;
+    EXPECT_NEAR(peakDb, sound.peakDb, 1.2) << sound.file;
     EXPECT_LT(peakDb, -0.3);
     EXPECT_LT(std::fabs(sum / (double)d.pcm.size()) / 32768.0, 0.002) << "DC offset";
     // The first and last millisecond start and end near silence.
@@ -266,8 +266,8 @@ TEST_P(SoundFiles, PeakAtItsLevelNoDcNoClickAtTheEdges)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, SoundFiles, ::testing::ValuesIn(soundSpecs),
-                         [](const testing::TestParamInfo<SoundSpec>& p) {
+INSTANTIATE_TEST_SUITE_P(Data, SoundFiles, ::testing::ValuesIn(soundFiles),
+                         [](const testing::TestParamInfo<SoundFile>& p) {
                              std::string n = p.param.file;
                              return n.substr(0, n.find('.'));
                          });
