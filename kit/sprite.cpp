@@ -12,6 +12,10 @@
 namespace kit {
 
 #define SPRITE_FILE_MAX_BYTES (64L << 20) // larger files are refused unread
+// All sprites together hold at most this many pixels (192 MB at 16 bits): one picture
+// of the largest size fits, but a folder of them cannot exhaust memory. The show's
+// own pictures take about 1.4 million.
+#define SPRITE_PIXEL_BUDGET (96L << 20)
 
 // Slots hold shared pictures: a quad made from a sprite keeps that picture even
 // when the slot is later reloaded or emptied.
@@ -36,10 +40,20 @@ Sprite* SpriteSlot(int n)
     return it == slots.end() ? nullptr : it->second.get();
 }
 
+static long PixelsHeld()
+{
+    long total = 0;
+    for (const auto& slot : slots)
+        total += (long)slot.second->width * slot.second->height;
+    return total;
+}
+
 Sprite* SpriteCreate(int n, int width, int height, int mode)
 {
     slots.erase(n);
     if (n < 0 || width <= 0 || height <= 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
+        return nullptr;
+    if (PixelsHeld() + (long)width * height > SPRITE_PIXEL_BUDGET)
         return nullptr;
     auto sprite = std::make_shared<Sprite>();
     sprite->width = width;

@@ -95,6 +95,27 @@ TEST_F(SpriteTest, AFailedLoadEmptiesTheSlot)
     }
 }
 
+TEST_F(SpriteTest, AllSpritesTogetherStayWithinTheirPixelBudget)
+{
+    // A folder of valid, huge pictures must not exhaust memory: the first one of
+    // the largest size loads, a second cannot while the first is held.
+    std::string path = MakeTempDir("sprite_budget") + "/big.png";
+    std::vector<uint8_t> rgb((size_t)8192 * 8192 * 3, 0);
+    rgb[0] = 255;
+    ASSERT_TRUE(WritePng(path, 8192, 8192, rgb));
+    rgb = {};
+    EXPECT_EQ(SpriteLoadFile(1000, path.c_str(), 0), 1);
+    EXPECT_EQ(SpriteWidthOf(1000), 8192);
+    EXPECT_EQ(SpriteLoadFile(1001, path.c_str(), 0), 0);
+    EXPECT_EQ(SpriteWidthOf(1001), 0);
+    EXPECT_NE(kit::SpriteCreate(1002, 800, 600, 0), nullptr) << "small pictures still fit";
+    // Reloading the same slot replaces its picture rather than adding to it.
+    EXPECT_EQ(SpriteLoadFile(1000, path.c_str(), 0), 1);
+    // Freeing the big one makes room again.
+    EXPECT_EQ(SpriteLoadMemory(1000, nullptr, 0, 0), 0);
+    EXPECT_EQ(SpriteLoadFile(1001, path.c_str(), 0), 1);
+}
+
 TEST_F(SpriteTest, PlainDrawCopiesEveryPixelClippedAtEachEdge)
 {
     const int w = 37, h = 23;
