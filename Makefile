@@ -2,23 +2,33 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: setup build test run art data bench package clean
+.PHONY: setup setup-run build build-run test run art data bench package clean
 
+# Both package sets of packages.txt; setup-run only the one that builds and runs the show.
 setup:
 	@scripts/setup.sh
 
+setup-run:
+	@scripts/setup.sh run
+
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# The show and the renderer alone: no tests, benchmarks or fuzz replays.
+build-run: setup-run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The whole suite, then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/).
+# The test media live in .cache/fixtures, shared by both builds and kept by make clean.
 test: build
-	@tests/fetch-fixtures.sh $(BUILD)/fixtures
+	@tests/fetch-fixtures.sh
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 	@JOBS=$(JOBS) scripts/test-sanitize.sh
 
-run: build
+run: build-run
 	@cd data && ../$(BUILD)/nivaflare
 
 bench: build

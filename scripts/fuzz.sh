@@ -37,8 +37,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILE
     -DNIVA_FUZZ=ON "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$build" -j "${JOBS:-2}" --target $targets
-"$root/tests/fetch-fixtures.sh" "$build/fixtures"
-"$root/tests/fuzz/make-seeds.sh" "$root" "$build/fixtures" "$build/fuzz-seeds"
+"$root/tests/fetch-fixtures.sh"
+"$root/tests/fuzz/make-seeds.sh" "$root" "$root/.cache/fixtures" "$build/fuzz-seeds"
 echo "--- $(date -u '+%F %T') FUZZ_SECONDS=$seconds" >>"$build/fuzz-summary.txt"
 # shellcheck disable=SC2086
 printf '%s\n' $targets | xargs -P "${FUZZ_JOBS:-1}" -I{} "$0" --one {}

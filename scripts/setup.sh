@@ -1,10 +1,32 @@
 #!/bin/sh
-# Installs the Debian packages listed in packages.txt that are not installed yet.
-# Does nothing when every package is already there.
+# Installs the Debian packages of packages.txt that are not installed yet:
+#   scripts/setup.sh run   the [run] set (build and run the show and the renderer)
+#   scripts/setup.sh       both sets (also the tests, fuzzing, benchmarks, asset tools)
+# Does nothing when every package is there. Root installs directly; a normal user goes
+# through sudo, once, with apt's non-interactive front end kept; without sudo it names
+# the missing packages and the command to run as root, and exits 1.
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-all}" in
+    run) sections="run" target="make setup-run" ;;
+    all) sections="run test" target="make setup" ;;
+    *) echo "usage: scripts/setup.sh [run|all]" >&2; exit 2 ;;
+esac
+
+# The lines under the wanted [section] headers, without comments and blanks.
+wanted=$(awk -v want=" $sections " '
+    /^[ \t]*(#|$)/ { next }
+    /^\[[a-z]+\][ \t]*$/ { sub(/^\[/, ""); sub(/\][ \t]*$/, ""); section = $0; next }
+    section != "" && index(want, " " section " ") { print $1 }' "$here/packages.txt")
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    echo "setup: needs Debian 12 or later (apt-get and dpkg-query are not here); the packages it would install:" >&2
+    echo "    $(echo $wanted)" >&2
+    exit 1
+fi
+
 missing=""
-for p in $(grep -v '^#' "$here/packages.txt" | tr -s ' \n' ' '); do
+for p in $wanted; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     case "$status" in
         *"install ok installed"*) ;;
@@ -12,8 +34,28 @@ for p in $(grep -v '^#' "$here/packages.txt" | tr -s ' \n' ' '); do
     esac
 done
 [ -z "$missing" ] && exit 0
-echo "setup: installing$missing"
-if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends $missing
+missing=${missing# }
+count=$(echo "$missing" | wc -w)
+
+# What to do by hand: printed when this user cannot install.
+by_hand() {
+    echo "setup: $1; $count Debian packages are missing: $missing" >&2
+    echo "setup: as root, run:  apt-get update && apt-get install --no-install-recommends $missing" >&2
+    echo "setup: or, as root in $here:  $target" >&2
+    exit 1
+}
+
+echo "setup: installing $count Debian packages (a few minutes the first time): $missing"
+install="apt-get update -qq && apt-get install -y -qq --no-install-recommends \"\$@\""
+if [ "$(id -u)" = 0 ]; then
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive sh -c "$install" setup $missing
+elif command -v sudo >/dev/null 2>&1; then
+    # One sudo for both steps, so it asks at most once; env carries the front end
+    # past sudo's reset of the environment.
+    # shellcheck disable=SC2086
+    sudo env DEBIAN_FRONTEND=noninteractive sh -c "$install" setup $missing ||
+        by_hand "sudo could not install them"
+else
+    by_hand "installing needs root, and sudo is not installed"
+fi

@@ -12,7 +12,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan-third-party.supp:print_s
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-2}"
-"$root/tests/fetch-fixtures.sh" "$build/fixtures"
+"$root/tests/fetch-fixtures.sh"
 cd "$build"
 status=0
 # Tests that bring up a real SDL video driver (the program under Xvfb, SDL's

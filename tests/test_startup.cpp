@@ -98,8 +98,9 @@ TEST(StartUp, LauncherHasItsSixControls)
         EXPECT_EQ(Arg(labels[i], 0), i + 2);
         EXPECT_EQ(Arg(labels[i], 2), ys[i]);
         EXPECT_EQ(Arg(labels[i], 6), 1);
-        if (i < 4)
+        if (i < 4) {
             EXPECT_EQ(labels[i].args[5].text, texts[i]);
+        }
     }
     EXPECT_EQ(labels[4].args[5].text.rfind("mailto: ", 0), 0u);
     EXPECT_GT(labels[4].args[5].text.size(), 8u);

@@ -2,9 +2,9 @@
 # seeded and replayed with (folders; the replay takes every file beneath them).
 set(NIVA_FUZZ_TARGETS fuzz_sprite_memory fuzz_sprite_file fuzz_sound_file fuzz_music_file fuzz_burst_pattern)
 set(NIVA_FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
-set(NIVA_FUZZ_PICTURES ${CMAKE_SOURCE_DIR}/assets/images ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/fixtures/images)
+set(NIVA_FUZZ_PICTURES ${CMAKE_SOURCE_DIR}/assets/images ${CMAKE_SOURCE_DIR}/data ${NIVA_FIXTURES_DIR}/images)
 set(NIVA_FUZZ_SEEDS_fuzz_sprite_memory ${NIVA_FUZZ_PICTURES})
 set(NIVA_FUZZ_SEEDS_fuzz_sprite_file ${NIVA_FUZZ_PICTURES})
-set(NIVA_FUZZ_SEEDS_fuzz_burst_pattern ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/fixtures/images/games)
-set(NIVA_FUZZ_SEEDS_fuzz_sound_file ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/fixtures/audio)
-set(NIVA_FUZZ_SEEDS_fuzz_music_file ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/fixtures/audio)
+set(NIVA_FUZZ_SEEDS_fuzz_burst_pattern ${CMAKE_SOURCE_DIR}/data ${NIVA_FIXTURES_DIR}/images/games)
+set(NIVA_FUZZ_SEEDS_fuzz_sound_file ${CMAKE_SOURCE_DIR}/data ${NIVA_FIXTURES_DIR}/audio)
+set(NIVA_FUZZ_SEEDS_fuzz_music_file ${CMAKE_SOURCE_DIR}/data ${NIVA_FIXTURES_DIR}/audio)

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         if (stat(argv[i], &st) != 0) {
             if (optional)
                 continue;
-            std::fprintf(stderr, "replay: %s is missing (fixtures: tests/fetch-fixtures.sh BUILD/fixtures)\n", argv[i]);
+            std::fprintf(stderr, "replay: %s is missing (fixtures: tests/fetch-fixtures.sh)\n", argv[i]);
             return 2;
         }
         Collect(argv[i], &files);
