@@ -45,12 +45,14 @@ by_hand() {
     exit 1
 }
 
-echo "setup: installing $count Debian packages (a few minutes the first time): $missing"
 install="apt-get update -qq && apt-get install -y -qq --no-install-recommends \"\$@\""
+installing="setup: installing $count Debian packages (a few minutes the first time): $missing"
 if [ "$(id -u)" = 0 ]; then
+    echo "$installing"
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive sh -c "$install" setup $missing
 elif command -v sudo >/dev/null 2>&1; then
+    echo "$installing (through sudo)"
     # One sudo for both steps, so it asks at most once; env carries the front end
     # past sudo's reset of the environment.
     # shellcheck disable=SC2086
