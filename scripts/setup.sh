@@ -39,14 +39,14 @@ count=$(echo "$missing" | wc -w)
 
 # What to do by hand: printed when this user cannot install.
 by_hand() {
-    echo "setup: $1; $count Debian packages are missing: $missing" >&2
+    echo "setup: $1; missing Debian packages ($count): $missing" >&2
     echo "setup: as root, run:  apt-get update && apt-get install --no-install-recommends $missing" >&2
     echo "setup: or, as root in $here:  $target" >&2
     exit 1
 }
 
 install="apt-get update -qq && apt-get install -y -qq --no-install-recommends \"\$@\""
-installing="setup: installing $count Debian packages (a few minutes the first time): $missing"
+installing="setup: installing Debian packages ($count, a few minutes the first time): $missing"
 if [ "$(id -u)" = 0 ]; then
     echo "$installing"
     # shellcheck disable=SC2086

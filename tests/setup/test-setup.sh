@@ -65,11 +65,11 @@ for case in 'run ""' 'run "valgrind xvfb"' 'all ""'; do
 done
 
 # No sudo: the missing packages, the root command, the make target; exit 1, no apt.
-check run "cmake libsdl2-dev valgrind" no 1 "2 Debian packages are missing: cmake libsdl2-dev" \
+check run "cmake libsdl2-dev valgrind" no 1 "missing Debian packages (2): cmake libsdl2-dev" \
     "apt-get install --no-install-recommends cmake libsdl2-dev" "make setup-run" "sudo is not installed"
 [ -e "$work/log" ] && { echo "FAIL: apt-get called without root"; failures=$((failures + 1)); }
 grep -q valgrind "$work/err" && { echo "FAIL: a test package named for make run"; failures=$((failures + 1)); }
-check all "libsdl2-dev valgrind" no 1 "2 Debian packages are missing: libsdl2-dev valgrind" \
+check all "libsdl2-dev valgrind" no 1 "missing Debian packages (2): libsdl2-dev valgrind" \
     "apt-get install --no-install-recommends libsdl2-dev valgrind" "make setup"
 
 # With sudo: one call, through env, and apt sees the non-interactive front end.
