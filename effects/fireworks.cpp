@@ -6,7 +6,7 @@
 #include "kit/quad.h"
 #include "kit/random.h"
 #include "kit/sound.h"
-#include "show/state.h"
+#include "common/shared_state.h"
 #include <cmath>
 #include <cstring>
 
