@@ -67,10 +67,11 @@ static const char* const digitCells[10][8] = {
     {".###.", "#...#", "#...#", "#...#", ".####", "....#", "....#", ".###."},
 };
 
-#define FIGURE_PITCH  22           // screen pixels from cell to cell
+#define FIGURE_PITCH  18           // screen pixels from cell to cell: the glows touch, strokes read whole
 #define FIGURE_GAP    2            // empty cells between two figures
-#define FIGURE_TOP    150          // top of the figures on the 800 x 600 screen
-#define FIGURE_QUAD   36           // the white spark
+#define FIGURE_TOP    120          // top of the figures on the 800 x 600 screen
+#define FIGURE_QUAD   30           // the yellow spark
+#define FIGURE_SHADE  150          // opacity of the dark box behind them, for snow and party room alike
 
 // Draws the seconds left as spark cells that start large each second and shrink.
 static void DrawCountdown(int seconds, float partLeft)
@@ -78,7 +79,12 @@ static void DrawCountdown(int seconds, float partLeft)
     std::string figures = std::to_string(seconds);
     int columns = (int)figures.size() * 5 + ((int)figures.size() - 1) * FIGURE_GAP;
     int left = 400 - columns * FIGURE_PITCH / 2;
-    int size = RoundToInt(20.0f + 16.0f * partLeft);
+    int size = RoundToInt(24.0f + 16.0f * partLeft);
+    int margin = FIGURE_PITCH * 2;
+    QuadBegin();
+    QuadSetSize(QUAD_FADE, columns * FIGURE_PITCH + 2 * margin, 8 * FIGURE_PITCH + 2 * margin);
+    QuadDraw(QUAD_FADE, left - margin, FIGURE_TOP - margin, FIGURE_SHADE);
+    QuadEnd();
     QuadBegin();
     QuadSetBlend(sparkBlendSource, sparkBlendDest);
     for (size_t k = 0; k < figures.size(); k++) {
