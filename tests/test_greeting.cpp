@@ -3,6 +3,7 @@
 // {year} is the coming year; every bad greeting is a one-line message and exit 2.
 #include "common/greeting_patterns.h"
 #include "effects/burst_patterns.h"
+#include "effects/fireworks.h"
 #include "helpers/fixtures.h"
 #include "helpers/show_run.h"
 #include "show/greeting.h"
@@ -329,5 +330,34 @@ TEST(Greeting, PatternsOutWritesTheTableTheShowUsedInTheDataFormat)
         ASSERT_GT(a.size(), 33u);
         ASSERT_GT(b.size(), 33u);
         EXPECT_TRUE(std::equal(a.begin() + 16, a.begin() + 26, b.begin() + 16)) << "IHDR of mess" << n;
+    }
+}
+
+TEST(Greeting, TheRocketSpellsThePhrasesInOrderThenGoesOnWithTheOtherPatterns)
+{
+    for (int year : {2005, 2006, 2007}) {
+        ResetShowState();
+        std::string error;
+        ASSERT_TRUE(MakeGreeting("ONE|TWO|THREE", '|', "--greeting", 0, &greetingPatterns, &error)) << error;
+        std::vector<int> messageBursts;
+        int lastState = -1;
+        ShowRunOptions o;
+        o.year = year;
+        o.escapeAt = 2434 + 6000;
+        o.atPresent = [&](int) {
+            const Rocket& r = rockets[0];
+            if (r.state == ROCKET_BURST && lastState != ROCKET_BURST)
+                messageBursts.push_back((int)r.swayAmplitude);
+            lastState = r.state;
+        };
+        RunShowOffscreen(o);
+        greetingPatterns.clear();
+        ASSERT_GE(messageBursts.size(), 6u) << year;
+        // No year skips a phrase of one's own.
+        EXPECT_EQ(std::vector<int>(messageBursts.begin(), messageBursts.begin() + 3), (std::vector<int>{0, 1, 2}))
+            << year;
+        for (size_t k = 3; k < messageBursts.size(); k++)
+            EXPECT_GE(messageBursts[k], 40) << year << ": burst " << k << " after the greeting";
+        EXPECT_EQ(messageCounter, 3) << year;
     }
 }
