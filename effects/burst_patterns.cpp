@@ -1,6 +1,7 @@
 // burst_patterns.cpp -- building the pattern table from the pattern pictures, read
 // pixel by pixel through the kit so the 5-6-5 cut decides which pixels match.
 #include "effects/burst_patterns.h"
+#include "common/greeting_patterns.h"
 #include "kit/canvas.h"
 #include "kit/sprite.h"
 #include <algorithm>
@@ -25,9 +26,26 @@ int SparkClassOfPixel(uint32_t pixel)
     return 0;
 }
 
+// A picture made by the show, centred in the field as a pattern file would be.
+static void PlaceCellPicture(int n, const CellPicture& picture)
+{
+    int ox = (PATTERN_COLUMNS - picture.width) >> 1;
+    int oy = (PATTERN_ROWS - picture.height) >> 1;
+    for (int y = 0; y < picture.height; y++)
+        for (int x = 0; x < picture.width; x++) {
+            int column = ox + x, row = oy + y;
+            if (column >= 0 && column < PATTERN_COLUMNS && row >= 0 && row < PATTERN_ROWS)
+                BurstPatternTable[column][row][n] = picture.cells[(size_t)y * picture.width + x];
+        }
+}
+
 void LoadBurstPatterns()
 {
     for (int n = 0; n < PATTERN_COUNT; n++) {
+        if (n < (int)greetingPatterns.size()) {
+            PlaceCellPicture(n, greetingPatterns[n]);
+            continue;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "mess%d.png", n);
         int sprite = PATTERN_FIRST_SPRITE + n;

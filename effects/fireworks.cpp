@@ -6,7 +6,8 @@
 #include "kit/quad.h"
 #include "kit/random.h"
 #include "kit/sound.h"
-#include "show/state.h"
+#include "common/greeting_patterns.h"
+#include "common/shared_state.h"
 #include <cmath>
 #include <cstring>
 
@@ -149,13 +150,17 @@ static void Climb(Rocket& r)
 static int ChoosePattern()
 {
     Rocket& r = rockets[currentRocket];
-    if (r.isMessageRocket == 1 && messageRocketArmed == 1 && messageCounter < MESSAGE_LENGTH) {
+    if (r.isMessageRocket == 1 && messageRocketArmed == 1 && messageCounter < MessagePatternCount()) {
         int p = messageCounter;
         messageCounter += 1;
-        if (yearText == "2006" && messageCounter == 1)
-            messageCounter += 1;
-        if (yearText == "2005" && messageCounter == 2)
-            messageCounter += 1;
+        // The two ways of saying "the new year is near" share one slot in these years;
+        // a greeting of one's own has no such pair.
+        if (greetingPatterns.empty()) {
+            if (yearText == "2006" && messageCounter == 1)
+                messageCounter += 1;
+            if (yearText == "2005" && messageCounter == 2)
+                messageCounter += 1;
+        }
         return p;
     }
     if (RandomUpTo(6) >= 2)

@@ -3,7 +3,7 @@
 #include "effects/snowfall.h"
 #include "kit/random.h"
 #include "kit/sprite.h"
-#include "show/state.h"
+#include "common/shared_state.h"
 #include <cmath>
 #include <cstring>
 

@@ -61,6 +61,9 @@ struct OffscreenOptions {
     LauncherScript launcher = LAUNCHER_START;
     std::function<bool(int pass, int scanCode)> keyHeld;       // keys held while polling in a pass; empty: none
     int year = 0;                                              // nonzero: DateNow gives noon of 1 July of that year
+    int64_t clock = 0;                                         // nonzero: the local date and time (seconds since 1970) before the first
+                                                               // present; it then advances 1/clockRate s per present
+    int clockRate = 75;                                        // presents per second of that clock (a display's rate, for tests)
     uint32_t tickStart = 1000;                                 // GetTickCount before the first present
     unsigned fail = 0;                                         // OffscreenFail bits
     std::function<void(int pass, const uint16_t* pixels)> onPresent;            // the picture pass `pass` drew (0: before the loop), 800 x 600 5-6-5

@@ -8,6 +8,7 @@
 #include "kit/sound.h"
 #include "kit/sprite.h"
 #include "kit/video.h"
+#include "show/midnight.h"
 #include "show/state.h"
 
 #define SKY_RED   7
@@ -38,7 +39,7 @@ void SceneSnowfall()
     if (snowLevel < 399.0f)
         snowLevel = snowLevel + 0.3f;
     snowfallFrames = snowfallFrames + 1;
-    if (snowfallFrames > 1600)
+    if (snowfallFrames > 1600 && !(midnightMode && MidnightHolding()))
         SceneId = SCENE_SNOW_FADE_OUT;
 }
 

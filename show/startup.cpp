@@ -7,10 +7,12 @@
 #include "effects/snowfall.h"
 #include "kit/kit.h"
 #include "show/fps_overlay.h"
+#include "show/midnight.h"
 #include "show/scenes.h"
 #include "show/settings.h"
 #include "show/show.h"
 #include "show/state.h"
+#include <cstdio>
 #include <string>
 
 #define LAUNCHER_WINDOW  0
@@ -114,7 +116,11 @@ static void FrameLoop()
         VideoPresent();
         KeyboardPoll();
         MousePoll();
+        if (midnightMode)
+            MidnightClockStep();
         RunScene();
+        if (midnightMode)
+            MidnightCountdownStep();
         FpsOverlayStep();
         if (KeyboardHeld(KEY_ESCAPE))
             break;
@@ -134,6 +140,11 @@ static void RunShow()
         SnowfallStep();
     VideoClear(0, 0, 0);
     MusicPlay(MUSIC_SOUNDTRACK);
+    if (midnightMode) {
+        std::string notice = MidnightBegin();
+        if (!notice.empty())
+            std::fprintf(stderr, "nivaflare: %s\n", notice.c_str());
+    }
     FrameLoop();
 }
 

@@ -3,15 +3,11 @@
 #include "effects/burst_patterns.h"
 #include "effects/fireworks.h"
 #include "effects/snowfall.h"
-#include <cmath>
 
 int32_t SceneId;
 float fadeLevel;
-float snowLevel;
 int32_t corkX, corkY, corkSize;
-int32_t sparkBlendSource, sparkBlendDest;
 std::string titleText;
-std::string yearText;
 
 int32_t snowfallFrames, bottleWaitFrames, bottleTick, bottleFrame, bottleCycles;
 
@@ -41,12 +37,3 @@ void ResetShowState()
     BurstPatternsReset();
 }
 
-int RoundToInt(float value)
-{
-    return (int)std::nearbyint(value);
-}
-
-float Sine(float angle)
-{
-    return (float)std::sin((double)angle);
-}

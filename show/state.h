@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "common/shared_state.h" // snowLevel, the blend factors, yearText, RoundToInt, Sine
 
 // ---- Scenes ----
 #define SCENE_SNOWFALL      1   // the landscape fades in, snow thickens
@@ -14,13 +15,9 @@
 // ---- Shared variables ----
 extern int32_t SceneId;          // the current scene
 extern float fadeLevel;          // opacity 0..255 of the black overlay
-extern float snowLevel;          // the snowfall animates flakes 0..trunc(snowLevel)
 extern int32_t corkX, corkY;     // top-left of the flying cork, screen pixels
 extern int32_t corkSize;         // drawn width and height of the cork, pixels
-extern int32_t sparkBlendSource; // blend factors of every firework quad (2: one, additive)
-extern int32_t sparkBlendDest;
 extern std::string titleText;    // "Nivaflare 2oo6"
-extern std::string yearText;     // the local year, four digits
 
 // ---- Scene counters ----
 extern int32_t snowfallFrames;   // frames run in scene 1
@@ -39,10 +36,3 @@ extern int32_t fpsOverlayOn;     // 1 once F has been released
 
 void ResetShowState();           // every variable, table and list of the show back to zero
 
-// Rounds a real to the nearest whole number, ties to even, as every position, size,
-// opacity, pan and rate handed to the kit is rounded.
-int RoundToInt(float value);
-
-// The sine of a real, taken in double precision and stored as a 32-bit float, so the
-// sway does not hang on the last bit of a single-precision sine routine.
-float Sine(float angle);

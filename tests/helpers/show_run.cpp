@@ -14,6 +14,11 @@ ShowRun RunShowOffscreen(const ShowRunOptions& options)
     o.launcher = options.launcher;
     o.year = options.year;
     o.fail = options.fail;
+    if (options.clock) {
+        o.year = 0;
+        o.clock = options.clock;
+        o.clockRate = options.clockRate;
+    }
     o.keyHeld = [&](int pass, int key) {
         if (key == KEY_ESCAPE && options.escapeAt > 0 && pass >= options.escapeAt)
             return true;

@@ -14,6 +14,8 @@ struct ShowRunOptions {
     kit::LauncherScript launcher = kit::LAUNCHER_START;
     int year = 2007;                                   // the year the show sees
     unsigned fail = 0;                                 // kit::OffscreenFail bits
+    int64_t clock = 0;                                 // nonzero: the local date and time at start (then year is not used)
+    int clockRate = 75;                                // presents per second of that clock
     std::string dataDir;                               // current directory during the run; empty: the source data/
     std::set<int> keepFrames;                          // passes whose drawn picture to keep
     std::function<bool(const kit::TraceEntry&)> keepCall; // which calls to keep; empty: none

@@ -1,7 +1,7 @@
 """The greeting that the message rocket spells out, one burst at a time.
 
-Burst 1 is only shown before 2006 and burst 2 only from 2006 on (the show
-skips one of them by the year), so each reads well next to bursts 0 and 3.
+Bursts 1 and 2 say the same thing in two ways and name no year, so the words
+stay true in any year; the show still leaves one of them out in 2005 and 2006.
 """
 from font import HEIGHT, LINE_GAP, draw_text, text_width
 from pixels import Canvas
@@ -10,8 +10,8 @@ from pixels import Canvas
 # lines with a colour each.
 MESSAGE = [
     (["LOOK UP!"], "YO"),
-    (["2006 IS", "NEAR"], "CW"),
-    (["HELLO", "2006!"], "WY"),
+    (["THE NEW YEAR", "IS NEAR"], "CW"),
+    (["HELLO,", "NEW YEAR!"], "WY"),
     (["THE OLD"], "B"),
     (["YEAR"], "BC"),
     (["SAYS"], "M"),

@@ -5,6 +5,8 @@
 #include "kit/offscreen.h"
 #include "render_options.h"
 #include "render_outputs.h"
+#include "render_patterns.h"
+#include "kit/date.h"
 #include "show/show.h"
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +81,7 @@ struct RenderRun {
         kit::OffscreenOptions o;
         o.launcher = kit::LAUNCHER_START;
         o.year = options.year;
+        o.clock = options.clock;
         o.keyHeld = [this](int pass, int key) { return KeyHeld(pass, key); };
         if (frames)
             o.onPresent = [this](int pass, const uint16_t* pixels) { Frame(pass, pixels); };
@@ -124,6 +127,26 @@ int main(int argc, char** argv)
         std::fputs(renderUsage, stdout);
         return 0;
     }
+    // The greeting before anything is written: {year} counts from the date the show will see.
+    int64_t date = options.clock;
+    if (!date && options.year) {
+        kit::OffscreenOptions fixed;
+        fixed.year = options.year;
+        kit::OffscreenBegin(fixed);
+        date = DateNow();
+        kit::OffscreenEnd();
+    }
+    if (!date)
+        date = DateNow();
+    if (!PrepareGreeting(options.greeting, false, date, &error)) {
+        std::fprintf(stderr, "nivaflare-render: %s\n", error.c_str());
+        return 2;
+    }
+    if (!options.patternsDir.empty() && !IsDirectory(options.patternsDir) &&
+        mkdir(options.patternsDir.c_str(), 0755) != 0) {
+        std::fprintf(stderr, "nivaflare-render: cannot create %s\n", options.patternsDir.c_str());
+        return 1;
+    }
     if (!options.videoFile.empty() && !FfmpegAvailable()) {
         std::fprintf(stderr, "nivaflare-render: --video needs ffmpeg, which is not installed (apt-get install ffmpeg)\n");
         return 1;
@@ -159,6 +182,7 @@ int main(int argc, char** argv)
     auto absolute = [&](const std::string& p) { return p.empty() || p[0] == '/' ? p : here + "/" + p; };
     std::string videoPath = absolute(options.videoFile);
     std::string pngDir = absolute(options.pngDir);
+    std::string patternsDir = absolute(options.patternsDir);
     run.options.pngDir = pngDir;
 
     std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
@@ -191,6 +215,9 @@ int main(int argc, char** argv)
     }
     if (run.trace)
         std::fclose(run.trace);
+    // The table stays filled after the show ends, so the patterns written are those it used.
+    if (!patternsDir.empty() && !run.failed && !WritePatternFiles(patternsDir, &error))
+        run.Fail(error);
     if (run.failed) {
         std::fprintf(stderr, "nivaflare-render: %s\n", run.failure.c_str());
         return 1;

@@ -3,6 +3,8 @@
 #include "render_options.h"
 #include "kit/input.h"
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -20,6 +22,13 @@ const char* renderUsage =
     "  --year YYYY          the year the show sees\n"
     "  --keys LIST          keys held over passes, e.g. F:50-60,ESC:5000\n"
     "  --data DIR           run in DIR (default: the installed or source data/)\n"
+    "  --clock YYYY-MM-DDTHH:MM:SS  the local date and time at start; it then advances 1/75 s a frame\n"
+    "                       (--midnight --clock 2026-12-31T23:59:00 pops the cork in frame 4500)\n"
+    "  --patterns-out DIR   write the 121 patterns the show uses as DIR/mess0.png .. mess120.png\n"
+    "  --greeting TEXT      the message rocket spells these phrases, split on |; {year} is the\n"
+    "                       coming year (the next one from 1 December), e.g. 'HAPPY {year}|ANNA AND TOM'\n"
+    "  --greeting-file FILE the same from a UTF-8 file, one phrase a line\n"
+    "  --midnight           hold the snowfall so the cork pops at midnight, counted down\n"
     "  --help               this text\n";
 
 static bool ParseInt(const std::string& text, long lo, long hi, int* out)
@@ -73,6 +82,33 @@ bool ParseFrameList(const std::string& text, std::set<int>* frames)
     return true;
 }
 
+bool ParseClock(const std::string& text, int64_t* clock)
+{
+    int year, month, day, hour, minute, second;
+    char tail;
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':' ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
+                    &tail) != 6)
+        return false;
+    if (year < 1971 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59 || hour < 0 || minute < 0 || second < 0)
+        return false;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    std::time_t when = std::mktime(&t);
+    if (when <= 0 || t.tm_mday != day || t.tm_mon != month - 1)
+        return false;                     // 31 April and the like
+    *clock = (int64_t)when;
+    return true;
+}
+
 bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys)
 {
     if (text.empty())
@@ -99,8 +135,13 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
             o->help = true;
             continue;
         }
+        int greeting = TakeGreetingOption(argc, argv, &i, &o->greeting, error);
+        if (greeting < 0)
+            return false;
+        if (greeting > 0)
+            continue;
         static const char* withValue[] = {"--frames", "--png", "--png-frames", "--wav", "--video", "--trace",
-                                          "--trace-only", "--year", "--keys", "--data"};
+                                          "--trace-only", "--year", "--keys", "--data", "--clock", "--patterns-out"};
         bool known = false;
         for (const char* name : withValue)
             known = known || arg == name;
@@ -150,7 +191,18 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
             }
         } else if (arg == "--data") {
             o->dataDir = value;
+        } else if (arg == "--clock") {
+            if (!ParseClock(value, &o->clock)) {
+                *error = "--clock takes a local date and time such as 2026-12-31T23:59:00, not '" + value + "'";
+                return false;
+            }
+        } else if (arg == "--patterns-out") {
+            o->patternsDir = value;
         }
+    }
+    if (o->clock && o->year) {
+        *error = "--clock and --year cannot be combined: the clock sets the year";
+        return false;
     }
     if (pngFramesGiven && o->pngDir.empty()) {
         *error = "--png-frames needs --png DIR";

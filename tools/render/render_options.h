@@ -1,5 +1,7 @@
 // render_options.h -- the renderer's command line.
 #pragma once
+#include "show/greeting_options.h"
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -21,11 +23,15 @@ struct RenderOptions {
     int year = 0;
     std::vector<KeyHold> keys;
     std::string dataDir;
+    GreetingOptions greeting;             // --greeting, --greeting-file, --midnight
+    int64_t clock = 0;                    // --clock: the local date and time at start, seconds since 1970
+    std::string patternsDir;              // --patterns-out
     bool help = false;
 };
 
 // Parses argv; on a bad option returns false with a message in `error`.
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::string* error);
 bool ParseFrameList(const std::string& text, std::set<int>* frames);
+bool ParseClock(const std::string& text, int64_t* clock);   // YYYY-MM-DDTHH:MM:SS, local time
 bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys);
 extern const char* renderUsage;

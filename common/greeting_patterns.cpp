@@ -1,0 +1,9 @@
+// greeting_patterns.cpp -- the user's own message patterns.
+#include "common/greeting_patterns.h"
+
+std::vector<CellPicture> greetingPatterns;
+
+int MessagePatternCount()
+{
+    return greetingPatterns.empty() ? 40 : (int)greetingPatterns.size();
+}

@@ -1,0 +1,28 @@
+// greeting.h -- a greeting of one's own: phrases of UTF-8 text turned into message
+// patterns, each sized to fill the 128 x 48 field in one or two lines.
+#pragma once
+#include "common/greeting_patterns.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define GREETING_MIN_PIXELS 10   // the smallest em at which letters still read as sparks
+#define GREETING_MAX_PIXELS 15   // above this hinted stems grow two cells wide
+#define GREETING_MAX_SPARKS 511  // a burst's particles
+
+// Phrases of a --greeting text (split on '|') or of a file (one a line), trimmed;
+// blank ones are dropped.
+std::vector<std::string> SplitPhrases(const std::string& text, char separator);
+
+// The year "{year}" stands for: the coming one, which from 1 December is the next.
+int ComingYear(int64_t date);
+std::string ExpandYear(const std::string& phrase, int comingYear);
+
+// Phrase k of a greeting as a pattern picture, in colour pair k: false with a message
+// when a character has no glyph or the phrase does not fit at the smallest size.
+bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out, std::string* error);
+
+// The whole greeting from its text: checks, {year}, one pattern per phrase. False with
+// a one-line message naming the problem; `source` names where the text came from.
+bool MakeGreeting(const std::string& text, char separator, const std::string& source, int64_t date,
+                  std::vector<CellPicture>* out, std::string* error);

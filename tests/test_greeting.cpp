@@ -1,0 +1,363 @@
+// A greeting of one's own: phrases become message patterns of the spark colours,
+// centred in the field, in one line or two, in any script an installed font has;
+// {year} is the coming year; every bad greeting is a one-line message and exit 2.
+#include "common/greeting_patterns.h"
+#include "effects/burst_patterns.h"
+#include "effects/fireworks.h"
+#include "helpers/fixtures.h"
+#include "helpers/show_run.h"
+#include "show/greeting.h"
+#include "show/state.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+static const std::set<int> sparkClasses = {SPARK_BLUE,  SPARK_RED,    SPARK_MAGENTA, SPARK_GREEN,
+                                           SPARK_CYAN,  SPARK_YELLOW, SPARK_ORANGE,  SPARK_WHITE};
+
+static CellPicture Pattern(const std::string& phrase, int index = 0)
+{
+    CellPicture picture;
+    std::string error;
+    EXPECT_TRUE(MakeGreetingPattern(phrase, index, &picture, &error)) << phrase << ": " << error;
+    return picture;
+}
+
+static int Cell(const CellPicture& p, int x, int y) { return p.cells[(size_t)y * p.width + x]; }
+
+static int Sparks(const CellPicture& p)
+{
+    int n = 0;
+    for (int32_t c : p.cells)
+        n += c != 0;
+    return n;
+}
+
+// The rows that hold ink, as runs: one run per line of text (a single empty row, as
+// under the breve of Й, does not part two lines).
+static std::vector<std::pair<int, int>> InkRowRuns(const CellPicture& p)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < p.height; y++) {
+        bool ink = false;
+        for (int x = 0; x < p.width; x++)
+            ink = ink || Cell(p, x, y);
+        if (ink && (runs.empty() || runs.back().second < y - 2))
+            runs.push_back({y, y});
+        else if (ink)
+            runs.back().second = y;
+    }
+    return runs;
+}
+
+TEST(Greeting, PhrasesAreSparkCellsThatReadAsStrokes)
+{
+    struct Case {
+        const char* phrase;
+        size_t lines;
+    } cases[] = {
+        {"HAPPY 2027", 1},
+        {"ANNA AND TOM", 1},
+        {"С НОВЫМ ГОДОМ", 2},                               // Cyrillic: two lines at the largest size beat one smaller
+        {"ЁЛКА", 1},                                         // Cyrillic, one line
+        {"Καλή χρονιά", 1},                                  // Greek
+        {"新年快乐", 1},                                     // CJK, from a fallback font
+        {"A VERY HAPPY NEW YEAR TO ALL OF YOU", 2},
+        {"ЗДРАВСТВУЙ, НОВЫЙ ГОД!", 2},
+    };
+    for (const Case& c : cases) {
+        CellPicture p = Pattern(c.phrase);
+        ASSERT_GT(p.width, 0) << c.phrase;
+        EXPECT_LE(p.width, 128) << c.phrase;
+        EXPECT_LE(p.height, 48) << c.phrase;
+        int sparks = Sparks(p);
+        EXPECT_GE(sparks, 20) << c.phrase;
+        EXPECT_LE(sparks, 511) << c.phrase << ": a burst holds 511 particles";
+        EXPECT_EQ(InkRowRuns(p).size(), c.lines) << c.phrase;
+        // Cut to the ink: every edge row and column holds a spark.
+        bool top = false, bottom = false, left = false, right = false;
+        for (int x = 0; x < p.width; x++) {
+            top = top || Cell(p, x, 0);
+            bottom = bottom || Cell(p, x, p.height - 1);
+        }
+        for (int y = 0; y < p.height; y++) {
+            left = left || Cell(p, 0, y);
+            right = right || Cell(p, p.width - 1, y);
+        }
+        EXPECT_TRUE(top && bottom && left && right) << c.phrase;
+        // Strokes stay thin: no spark is buried among eight others, or the letters
+        // would blur into blobs as the sparks fly apart.
+        int buried = 0;
+        for (int y = 1; y + 1 < p.height; y++)
+            for (int x = 1; x + 1 < p.width; x++) {
+                int around = 0;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++)
+                        around += Cell(p, x + dx, y + dy) != 0;
+                buried += around == 9;
+            }
+        EXPECT_LE(buried, sparks / 20) << c.phrase;
+        for (int32_t cell : p.cells)
+            if (cell)
+                ASSERT_TRUE(sparkClasses.count(cell)) << c.phrase << ": cell class " << cell;
+    }
+}
+
+TEST(Greeting, OneLineAlternatesTwoColoursByLetterAndTwoLinesTakeOneEach)
+{
+    // "II I": three letters, so the colours go a b a across the space.
+    CellPicture one = Pattern("II I", 0);
+    std::vector<int> columnsColour;
+    for (int x = 0; x < one.width; x++) {
+        int colour = 0;
+        for (int y = 0; y < one.height; y++)
+            colour = colour ? colour : Cell(one, x, y);
+        if (colour && (columnsColour.empty() || columnsColour.back() != colour))
+            columnsColour.push_back(colour);
+    }
+    EXPECT_EQ(columnsColour, (std::vector<int>{SPARK_YELLOW, SPARK_ORANGE, SPARK_YELLOW}));
+
+    CellPicture two = Pattern("A VERY HAPPY NEW YEAR TO ALL OF YOU", 1);
+    auto runs = InkRowRuns(two);
+    ASSERT_EQ(runs.size(), 2u);
+    for (int line = 0; line < 2; line++)
+        for (int y = runs[line].first; y <= runs[line].second; y++)
+            for (int x = 0; x < two.width; x++)
+                if (Cell(two, x, y))
+                    ASSERT_EQ(Cell(two, x, y), line == 0 ? SPARK_CYAN : SPARK_WHITE);
+    // Each line is centred on the widest: its ink's margins differ by at most a cell or two.
+    for (int line = 0; line < 2; line++) {
+        int x0 = two.width, x1 = -1;
+        for (int y = runs[line].first; y <= runs[line].second; y++)
+            for (int x = 0; x < two.width; x++)
+                if (Cell(two, x, y)) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+        EXPECT_LE(std::abs(x0 - (two.width - 1 - x1)), 2) << "line " << line;
+    }
+}
+
+TEST(Greeting, ThePhrasesTakeTheMessageSlotsCentredInTheField)
+{
+    ResetShowState();
+    std::string error;
+    ASSERT_TRUE(MakeGreeting("HI|ANNA", '|', "--greeting", 0, &greetingPatterns, &error)) << error;
+    ASSERT_EQ(MessagePatternCount(), 2);
+    ShowRunOptions o;
+    o.escapeAt = 1;
+    RunShowOffscreen(o);
+    for (int n = 0; n < 2; n++) {
+        const CellPicture& p = greetingPatterns[n];
+        int ox = (128 - p.width) >> 1, oy = (48 - p.height) >> 1;
+        int inTable = 0;
+        for (int y = 0; y < 48; y++)
+            for (int x = 0; x < 128; x++) {
+                int expected = 0;
+                if (x >= ox && x < ox + p.width && y >= oy && y < oy + p.height)
+                    expected = Cell(p, x - ox, y - oy);
+                ASSERT_EQ(BurstPatternTable[x][y][n], expected) << n << " at " << x << "," << y;
+                inTable += expected != 0;
+            }
+        EXPECT_EQ(inTable, Sparks(p));
+    }
+    int third = 0;                                      // pattern 2 still comes from its file
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 128; x++)
+            third += BurstPatternTable[x][y][2] != 0;
+    EXPECT_GT(third, 20);
+    greetingPatterns.clear();
+}
+
+static int64_t LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return (int64_t)std::mktime(&t);
+}
+
+TEST(Greeting, YearIsTheComingYearFromTheFirstOfDecember)
+{
+    struct Case {
+        int64_t date;
+        int year;
+    } cases[] = {
+        {LocalTime(2026, 11, 30, 23, 59, 59), 2026},
+        {LocalTime(2026, 12, 1, 0, 0, 0), 2027},
+        {LocalTime(2026, 12, 31, 23, 59, 59), 2027},
+        {LocalTime(2027, 1, 1, 0, 0, 0), 2027},
+        {LocalTime(2027, 7, 1, 12, 0, 0), 2027},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComingYear(c.date), c.year) << c.date;
+    EXPECT_EQ(ExpandYear("HAPPY {year}! {year}", 2027), "HAPPY 2027! 2027");
+    EXPECT_EQ(ExpandYear("{YEAR} {year", 2027), "{YEAR} {year");
+    EXPECT_EQ(SplitPhrases(" A | |B\r", '|'), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(SplitPhrases("ONE\r\nTWO\n\nTHREE\n", '\n'), (std::vector<std::string>{"ONE", "TWO", "THREE"}));
+}
+
+// ---- The programs ----
+
+struct Outcome {
+    int code;
+    std::string output;                                 // standard error and output
+};
+
+static Outcome RunCommand(const std::string& command)
+{
+    std::string capture = MakeTempDir("greeting-out") + "/out.txt";
+    int status = std::system((command + " >" + capture + " 2>&1 </dev/null").c_str());
+    std::vector<unsigned char> bytes = ReadFileBytes(capture);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
+}
+
+static std::string Quoted(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+static void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(Greeting, EveryBadGreetingIsOneLineAndExitTwoBeforeAnyWindow)
+{
+    std::string dir = MakeTempDir("greeting-errors");
+    std::string many;
+    for (int i = 0; i < 41; i++)
+        many += "P" + std::to_string(i) + "|";
+    WriteFile(dir + "/latin1.txt", "GR\xDC" "SSE\n");
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--greeting " + Quoted("HELLO \xFF"), "not UTF-8"},
+        {"--greeting-file " + dir + "/latin1.txt", "not UTF-8"},
+        {"--greeting " + Quoted(many), "41 phrases"},
+        {"--greeting " + Quoted("THIS PHRASE IS FAR TOO LONG TO FIT INTO ONE BURST OF SPARKS EVEN WHEN IT IS SPLIT"),
+         "does not fit"},
+        {"--greeting " + Quoted("HELLO \xF4\x8F\xBF\xBD"), "U+10FFFD"},
+        {"--greeting-file " + dir + "/missing.txt", "cannot read"},
+        {"--greeting-file " + dir, "not a regular file"},
+        {"--greeting", "needs a value"},
+        {"--greeting A --greeting-file " + dir + "/latin1.txt", "cannot be combined"},
+    };
+    for (const std::string& program : {std::string(NIVA_RENDER_TOOL), std::string(NIVA_BINARY_DIR) + "/nivaflare"}) {
+        for (const Case& c : cases) {
+            // No display: a program that got as far as a window would fail differently.
+            Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + c.args);
+            EXPECT_EQ(out.code, 2) << program << " " << c.args << ": " << out.output;
+            EXPECT_NE(out.output.find(c.says), std::string::npos) << c.args << ": " << out.output;
+            std::string firstLine = out.output.substr(0, out.output.find('\n'));
+            EXPECT_NE(firstLine.find(c.says), std::string::npos) << "one line naming the problem: " << out.output;
+        }
+    }
+}
+
+TEST(Greeting, TheUserFileIsReadWhenThereAndNeverChanged)
+{
+    std::string config = MakeTempDir("greeting-config");
+    mkdir((config + "/nivaflare").c_str(), 0755);
+    std::string file = config + "/nivaflare/greeting.txt";
+    std::string text = "GR\xC3\x9C\xC3\x9F DICH\n\xFF\n";          // valid, then a stray byte
+    WriteFile(file, text);
+    struct stat before;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + config + " " + NIVA_BINARY_DIR +
+                      "/nivaflare");
+    EXPECT_EQ(out.code, 2) << out.output;
+    EXPECT_NE(out.output.find(file), std::string::npos) << "names the file: " << out.output;
+    EXPECT_NE(out.output.find("not UTF-8"), std::string::npos) << out.output;
+    struct stat after;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    std::vector<unsigned char> bytes = ReadFileBytes(file);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
+    EXPECT_EQ(before.st_mtime, after.st_mtime);
+    EXPECT_EQ(before.st_mode, after.st_mode);
+    // With HOME and no XDG_CONFIG_HOME the file under ~/.config is the one read.
+    std::string home = MakeTempDir("greeting-home");
+    mkdir((home + "/.config").c_str(), 0755);
+    mkdir((home + "/.config/nivaflare").c_str(), 0755);
+    std::string lines;
+    for (int i = 0; i < 41; i++)
+        lines += "LINE\n";
+    WriteFile(home + "/.config/nivaflare/greeting.txt", lines);
+    out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" + home + " " + NIVA_BINARY_DIR + "/nivaflare");
+    EXPECT_EQ(out.code, 2) << out.output;
+    EXPECT_NE(out.output.find(home + "/.config/nivaflare/greeting.txt holds 41 phrases"), std::string::npos)
+        << out.output;
+}
+
+TEST(Greeting, PatternsOutWritesTheTableTheShowUsedInTheDataFormat)
+{
+    std::string dir = MakeTempDir("greeting-patterns");
+    Outcome out = RunCommand(std::string(NIVA_RENDER_TOOL) + " --frames 1 --clock 2026-12-20T20:00:00 --greeting " +
+                      Quoted("HAPPY {year}|ANNA AND TOM") + " --patterns-out " + dir);
+    ASSERT_EQ(out.code, 0) << out.output;
+    // The files read back through the show's own loader give the table of that run.
+    std::vector<CellPicture> expected;
+    std::string error;
+    ASSERT_TRUE(MakeGreeting("HAPPY {year}|ANNA AND TOM", '|', "--greeting", LocalTime(2026, 12, 20, 20, 0, 0),
+                             &expected, &error));
+    ShowRunOptions o;
+    o.escapeAt = 1;
+    greetingPatterns = expected;
+    RunShowOffscreen(o);
+    std::vector<int32_t> used(&BurstPatternTable[0][0][0], &BurstPatternTable[0][0][0] + 129 * 49 * 129);
+    greetingPatterns.clear();
+    o.dataDir = dir;
+    RunShowOffscreen(o);
+    std::vector<int32_t> reread(&BurstPatternTable[0][0][0], &BurstPatternTable[0][0][0] + 129 * 49 * 129);
+    EXPECT_TRUE(used == reread) << "the written patterns load back into the same table";
+    // Unchanged patterns are cut as the data files are: same size as the file in data/.
+    for (int n : {3, 40, 120}) {
+        std::vector<unsigned char> a = ReadFileBytes(dir + "/mess" + std::to_string(n) + ".png");
+        std::vector<unsigned char> b = ReadFileBytes(std::string(NIVA_SOURCE_DIR) + "/data/mess" + std::to_string(n) + ".png");
+        ASSERT_GT(a.size(), 33u);
+        ASSERT_GT(b.size(), 33u);
+        EXPECT_TRUE(std::equal(a.begin() + 16, a.begin() + 26, b.begin() + 16)) << "IHDR of mess" << n;
+    }
+}
+
+TEST(Greeting, TheRocketSpellsThePhrasesInOrderThenGoesOnWithTheOtherPatterns)
+{
+    for (int year : {2005, 2006, 2007}) {
+        ResetShowState();
+        std::string error;
+        ASSERT_TRUE(MakeGreeting("ONE|TWO|THREE", '|', "--greeting", 0, &greetingPatterns, &error)) << error;
+        std::vector<int> messageBursts;
+        int lastState = -1;
+        ShowRunOptions o;
+        o.year = year;
+        o.escapeAt = 2434 + 6000;
+        o.atPresent = [&](int) {
+            const Rocket& r = rockets[0];
+            if (r.state == ROCKET_BURST && lastState != ROCKET_BURST)
+                messageBursts.push_back((int)r.swayAmplitude);
+            lastState = r.state;
+        };
+        RunShowOffscreen(o);
+        greetingPatterns.clear();
+        ASSERT_GE(messageBursts.size(), 6u) << year;
+        // No year skips a phrase of one's own.
+        EXPECT_EQ(std::vector<int>(messageBursts.begin(), messageBursts.begin() + 3), (std::vector<int>{0, 1, 2}))
+            << year;
+        for (size_t k = 3; k < messageBursts.size(); k++)
+            EXPECT_GE(messageBursts[k], 40) << year << ": burst " << k << " after the greeting";
+        EXPECT_EQ(messageCounter, 3) << year;
+    }
+}
