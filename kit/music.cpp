@@ -133,7 +133,7 @@ int MusicLoadFile(int n, const char* path)
     if (n < 0)
         return 0;
     std::vector<unsigned char> bytes;
-    openmpt_module* mod = kit::ReadAudioFile(path, MUSIC_FILE_MAX_BYTES, &bytes) ? LoadModule(bytes) : nullptr;
+    openmpt_module* mod = kit::ReadRegularFile(path, MUSIC_FILE_MAX_BYTES, &bytes) ? LoadModule(bytes) : nullptr;
     openmpt_module* old = nullptr;
     {
         kit::AudioLock lock;
