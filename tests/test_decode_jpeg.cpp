@@ -180,7 +180,9 @@ TEST(DecodeJpeg, SideLimits)
         int width, height;
         bool progressive, ok;
     } cases[] = {
-        {8192, 1, false, true}, {8193, 1, false, false}, {1, 8192, true, true}, {1, 8193, true, false}, {16, 9, true, true},
+        // The library's own limit, 65500 a side, is the only one left.
+        {8192, 1, false, true}, {8193, 1, false, true}, {1, 8192, true, true}, {1, 8193, true, true}, {16, 9, true, true},
+        {20000, 16, true, true}, {65500, 8, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
