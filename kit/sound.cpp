@@ -150,7 +150,8 @@ bool DecodeVorbis(const std::vector<unsigned char>& bytes, std::vector<int16_t>*
     bool ok = false;
     vorbis_info* info = ov_info(&vf, 0);
     if (info && info->channels >= 1 && info->channels <= SOUND_MAX_CHANNELS && info->rate > 0 &&
-        info->rate <= SOUND_RATE_LIMIT && LinksAgree(&vf)) {
+        info->rate <= SOUND_RATE_LIMIT && LinksAgree(&vf) && (ov_streams(&vf) == 1 || ov_raw_seek(&vf, 0) == 0)) {
+        // (Tremor's scan of a chained file leaves it at the last link: back to the first.)
         *channels = info->channels >= 2 ? 2 : 1;
         *rate = (int)info->rate;
         const int inChannels = info->channels;
