@@ -225,3 +225,20 @@ TEST(DecodeJpeg, CmykInkBecomesRgb)
         EXPECT_NEAR(p[2], c.b, 3);
     }
 }
+
+TEST(DecodeJpeg, AProgressivePictureWithinTheBudgetGetsTheMemoryItNeeds)
+{
+    // A progressive file keeps every coefficient until its last scan: 8 bytes a pixel for
+    // CMYK, here 151 MB, more than any fixed cap of 128 MB would allow.
+    const int width = 4608, height = 4096;
+    Bytes jpeg = EncodeFlatJpeg(width, height, {10, 200, 30, 40}, true, true);
+    Image image;
+    ASSERT_TRUE(Decode(jpeg, &image));
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    // One flat colour: the last pixel decodes as the first.
+    size_t last = image.rgb.size() - 3;
+    EXPECT_EQ(image.rgb[0], image.rgb[last]);
+    EXPECT_EQ(image.rgb[1], image.rgb[last + 1]);
+    EXPECT_EQ(image.rgb[2], image.rgb[last + 2]);
+}
