@@ -15,7 +15,7 @@
 #define SOUND_MAX_FRAMES (SOUND_MAX_SECONDS * 96000)  // at most about 230 MB of stereo samples
 #define SOUND_RESERVE_FRAMES (8 << 20)    // what a stream's claimed length may reserve at once
 #define OGG_PAGE_HEADER 27                // bytes before a page's segment table
-#define SOUND_MAX_CHANNELS 255         // what a Vorbis header can say
+#define SOUND_MAX_CHANNELS 255            // what a Vorbis header can say
 
 namespace {
 
@@ -124,9 +124,9 @@ void AppendFrames(std::vector<int16_t>* pcm, const int16_t* in, size_t frames, i
     }
 }
 
-// A chained file whose links differ in rate or channel count is refused, as the
-// reference decoder refuses it: played at one rate, a link would come out too fast or
-// too slow.
+// A chained file whose links differ in rate or channel count is refused: a slot plays
+// at one rate, so such a link would come out too fast or too slow. Links that agree
+// play one after the other.
 bool LinksAgree(OggVorbis_File* vf)
 {
     vorbis_info* first = ov_info(vf, 0);
