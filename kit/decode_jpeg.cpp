@@ -1,4 +1,4 @@
-// decode_jpeg.cpp -- JPEG from memory through the libjpeg API, into 8-bit RGB rows.
+// decode_jpeg.cpp -- JPEG from memory through the libjpeg API, row by row into 8-bit RGB.
 //
 // Baseline and progressive; YCbCr, RGB and grey come out through the library's
 // own RGB conversion (accurate integer IDCT, smooth upsampling: the library's
@@ -9,6 +9,8 @@
 // corrupt and pads the picture with grey; such a picture is incomplete, so a
 // decode that raised one of those warnings fails.
 #include "kit/internal.h"
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -20,8 +22,7 @@ namespace kit {
 namespace {
 
 #define JPEG_MAX_SCANS 1000               // a progressive file asking for more is hostile
-#define JPEG_MAX_WORKING_BYTES (128L << 20) // the library's own buffers: a progressive picture's
-                                          // coefficients take 2 to 6 bytes a pixel
+#define JPEG_ROW_WORKING_BYTES (16L << 20) // the library's row buffers, on top of the coefficients
 
 struct ErrorManager {
     jpeg_error_mgr base;                  // first, so the library's pointer is ours
@@ -69,56 +70,71 @@ inline uint8_t Ink(int c, int k)         // both as amounts of white, 0..255
     return (uint8_t)((c * k + 127) / 255);
 }
 
-// The part that may longjmp; `image` and `row` belong to the caller.
+// What the library needs for this picture: a progressive (or any multi-scan) file holds
+// every coefficient of the picture until its last scan, a 128-byte block per 8 x 8
+// samples of each component (2 to 8 bytes a pixel); then a few rows of samples.
+long WorkingBytes(const jpeg_decompress_struct* cinfo)
+{
+    uint64_t bytes = JPEG_ROW_WORKING_BYTES + (uint64_t)cinfo->image_width * 64 * (unsigned)cinfo->num_components;
+    if (jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(cinfo))) {
+        for (int c = 0; c < cinfo->num_components; c++) {
+            const jpeg_component_info& comp = cinfo->comp_info[c];
+            uint64_t across = ((uint64_t)comp.width_in_blocks + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
+            uint64_t down = ((uint64_t)comp.height_in_blocks + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+            bytes += across * down * sizeof(JBLOCK);
+        }
+    }
+    return (long)std::min<uint64_t>(bytes, (uint64_t)LONG_MAX);
+}
+
+// The part that may longjmp; `row` belongs to the caller.
 bool ReadJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_mgr* progress,
-              const uint8_t* data, size_t size, Image* image, std::vector<uint8_t>* row)
+              const uint8_t* data, size_t size, ImageSink* sink, std::vector<uint8_t>* row)
 {
     if (setjmp(err->escape))
         return false;
 
     jpeg_create_decompress(cinfo);        // clears everything but the error manager
-    cinfo->mem->max_memory_to_use = JPEG_MAX_WORKING_BYTES;
     cinfo->progress = progress;
     jpeg_mem_src(cinfo, data, (unsigned long)size);
     jpeg_read_header(cinfo, TRUE);
     if (cinfo->image_width == 0 || cinfo->image_height == 0 ||
         cinfo->image_width > IMAGE_MAX_SIDE || cinfo->image_height > IMAGE_MAX_SIDE)
         return false;
+    // Refused by the sink (the pixel budget) before the library allocates anything for
+    // the picture; admitted, it may use what this picture needs and no more.
+    if (!sink->Begin((int)cinfo->image_width, (int)cinfo->image_height))
+        return false;
+    cinfo->mem->max_memory_to_use = WorkingBytes(cinfo);
 
     bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(cinfo);
-    int width = (int)cinfo->output_width, height = (int)cinfo->output_height;
-    if (cinfo->output_components != (cmyk ? 4 : 3))
+    int width = (int)cinfo->output_width;
+    if (cinfo->output_components != (cmyk ? 4 : 3) || cinfo->output_width != cinfo->image_width ||
+        cinfo->output_height != cinfo->image_height)
         return false;
 
-    image->width = width;
-    image->height = height;
-    // Reserved, and grown a row at a time: a header claiming more rows than the data
-    // hold costs only the rows decoded before the data run out.
-    image->rgb.reserve((size_t)width * height * 3);
     row->resize((size_t)width * 4);
     bool inverted = cmyk && cinfo->saw_Adobe_marker;
     while (cinfo->output_scanline < cinfo->output_height) {
-        image->rgb.resize(((size_t)cinfo->output_scanline + 1) * width * 3);
-        uint8_t* dest = image->rgb.data() + (size_t)cinfo->output_scanline * width * 3;
-        if (!cmyk) {
-            JSAMPROW rows[1] = {dest};
-            jpeg_read_scanlines(cinfo, rows, 1);
-            continue;
-        }
+        int line = (int)cinfo->output_scanline;
         JSAMPROW rows[1] = {row->data()};
         jpeg_read_scanlines(cinfo, rows, 1);
-        const uint8_t* s = row->data();
-        for (int x = 0; x < width; x++, s += 4, dest += 3) {
-            int c = s[0], m = s[1], y = s[2], k = s[3];
-            if (!inverted) {
-                c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+        if (cmyk) {
+            const uint8_t* s = row->data();
+            uint8_t* dest = row->data();  // in place: each pixel shrinks from 4 bytes to 3
+            for (int x = 0; x < width; x++, s += 4, dest += 3) {
+                int c = s[0], m = s[1], y = s[2], k = s[3];
+                if (!inverted) {
+                    c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+                }
+                dest[0] = Ink(c, k);
+                dest[1] = Ink(m, k);
+                dest[2] = Ink(y, k);
             }
-            dest[0] = Ink(c, k);
-            dest[1] = Ink(m, k);
-            dest[2] = Ink(y, k);
         }
+        sink->PutRow(line, row->data());
     }
     jpeg_finish_decompress(cinfo);      // reads on to the end marker
     return !err->dataWarning;
@@ -126,7 +142,7 @@ bool ReadJpeg(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_mg
 
 } // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, Image* out)
+bool DecodeJpeg(const uint8_t* data, size_t size, ImageSink* sink)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -138,15 +154,11 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image* out)
     jpeg_progress_mgr progress;
     progress.progress_monitor = OnProgress;
 
-    Image image;
     std::vector<uint8_t> row;
     cinfo.mem = nullptr;                  // nothing to release if creation itself fails
-    bool ok = ReadJpeg(&cinfo, &err, &progress, data, size, &image, &row);
+    bool ok = ReadJpeg(&cinfo, &err, &progress, data, size, sink, &row);
     jpeg_destroy_decompress(&cinfo);
-    if (!ok)
-        return false;
-    *out = std::move(image);
-    return true;
+    return ok;
 }
 
 } // namespace kit

@@ -1,4 +1,4 @@
-// decode_png.cpp -- PNG from memory through libpng, into 8-bit RGB rows.
+// decode_png.cpp -- PNG from memory through libpng, row by row into 8-bit RGB.
 //
 // Every PNG kind comes out as 8-bit RGB: palettes and low-depth grey are
 // expanded, 16-bit samples keep their high byte, grey is copied to all three
@@ -40,9 +40,28 @@ void ReadFromMemory(png_structp png, png_bytep dest, size_t length)
 
 void OnWarning(png_structp, png_const_charp) {}
 
-// The part that may longjmp: no C++ objects with destructors live in here;
-// `image`, `rows` and `indices` belong to the caller.
-bool ReadPng(png_structp png, png_infop info, Image* image, png_bytep* rows, std::vector<uint8_t>* indices)
+// Buffers that must outlive a longjmp out of ReadPng: they belong to the caller.
+struct PngBuffers {
+    std::vector<uint8_t> row;             // one row of RGB
+    std::vector<uint8_t> indices;         // palette indices: one row, or the whole picture if interlaced
+};
+
+// Looks row `indexRow`'s palette indices up into RGB; false on an index past the palette.
+bool LookUp(const uint8_t* indexRow, png_uint_32 width, png_colorp entries, int entryCount, uint8_t* rgb)
+{
+    for (png_uint_32 x = 0; x < width; x++) {
+        uint8_t index = indexRow[x];
+        if (index >= entryCount)
+            return false;
+        *rgb++ = entries[index].red;
+        *rgb++ = entries[index].green;
+        *rgb++ = entries[index].blue;
+    }
+    return true;
+}
+
+// The part that may longjmp: no C++ objects with destructors live in here.
+bool ReadPng(png_structp png, png_infop info, ImageSink* sink, PngBuffers* buffers)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -75,36 +94,52 @@ bool ReadPng(png_structp png, png_infop info, Image* image, png_bytep* rows, std
         png_set_gray_to_rgb(png);
     }
     png_set_strip_alpha(png);
-    png_set_interlace_handling(png);
+    int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     size_t pixelBytes = palette ? 1 : 3;
     if (png_get_channels(png, info) != pixelBytes || png_get_bit_depth(png, info) != 8 ||
         png_get_rowbytes(png, info) != (size_t)width * pixelBytes)
         return false;
+    // The size is known and believable: the sink may still refuse it, before any row.
+    if (!sink->Begin((int)width, (int)height))
+        return false;
 
-    image->width = (int)width;
-    image->height = (int)height;
-    image->rgb.resize((size_t)width * height * 3);
-    uint8_t* target = image->rgb.data();
-    if (palette) {
-        indices->resize((size_t)width * height);
-        target = indices->data();
-    }
-    for (png_uint_32 y = 0; y < height; y++)
-        rows[y] = target + (size_t)y * width * pixelBytes;
-    png_read_image(png, rows);
-    png_read_end(png, nullptr);
-
-    if (palette) {
-        uint8_t* out = image->rgb.data();
-        for (uint8_t index : *indices) {
-            if (index >= entryCount)
-                return false;
-            *out++ = entries[index].red;
-            *out++ = entries[index].green;
-            *out++ = entries[index].blue;
+    bool interlaced = passes > 1;
+    uint8_t* rgb = nullptr;
+    buffers->row.resize((size_t)width * 3);
+    rgb = buffers->row.data();
+    if (palette)
+        buffers->indices.resize((size_t)width * (interlaced ? height : 1));
+    for (int pass = 0; pass < passes; pass++) {
+        for (png_uint_32 y = 0; y < height; y++) {
+            bool inPass = !interlaced || PNG_ROW_IN_INTERLACE_PASS(y, pass);
+            if (palette) {
+                uint8_t* indexRow = buffers->indices.data() + (interlaced ? (size_t)y * width : 0);
+                png_read_row(png, indexRow, nullptr);
+                if (!interlaced) {
+                    if (!LookUp(indexRow, width, entries, entryCount, rgb))
+                        return false;
+                    sink->PutRow((int)y, rgb);
+                }
+                continue;
+            }
+            // An interlaced pass fills some pixels of its rows and leaves the others as
+            // the earlier passes left them: the row is fetched back from the sink first.
+            if (interlaced && inPass && pass > 0)
+                sink->GetRow((int)y, rgb);
+            png_read_row(png, rgb, nullptr);
+            if (inPass)
+                sink->PutRow((int)y, rgb);
         }
     }
+    png_read_end(png, nullptr);
+
+    if (palette && interlaced)
+        for (png_uint_32 y = 0; y < height; y++) {
+            if (!LookUp(buffers->indices.data() + (size_t)y * width, width, entries, entryCount, rgb))
+                return false;
+            sink->PutRow((int)y, rgb);
+        }
     return true;
 }
 
@@ -127,7 +162,7 @@ bool ChunksLieWithinTheData(const uint8_t* data, size_t size)
 
 } // namespace
 
-bool DecodePng(const uint8_t* data, size_t size, Image* out)
+bool DecodePng(const uint8_t* data, size_t size, ImageSink* sink)
 {
     if (size < 8 || !ChunksLieWithinTheData(data, size))
         return false;
@@ -143,16 +178,10 @@ bool DecodePng(const uint8_t* data, size_t size, Image* out)
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_set_user_limits(png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
 
-    Image image;
-    // Row pointers live outside ReadPng so a longjmp cannot leak them.
-    std::vector<png_bytep> rows(IMAGE_MAX_SIDE);
-    std::vector<uint8_t> indices;
-    bool ok = ReadPng(png, info, &image, rows.data(), &indices);
+    PngBuffers buffers;                   // outside ReadPng, so a longjmp cannot leak them
+    bool ok = ReadPng(png, info, sink, &buffers);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok)
-        return false;
-    *out = std::move(image);
-    return true;
+    return ok;
 }
 
 } // namespace kit

@@ -60,7 +60,8 @@ bool FontReady()
     if (!font.tried) {
         font.tried = true;
         std::string path = FindDefaultSans();
-        if (path.empty() || FT_Init_FreeType(&font.library) != 0) {
+        // FreeType opens the file blocking: a FIFO under the font's name would hang it.
+        if (!kit::IsRegularFile(path.c_str()) || FT_Init_FreeType(&font.library) != 0) {
             font.library = nullptr;
             return false;
         }

@@ -15,6 +15,13 @@ bool Failing(unsigned failBit);           // offscreen mode asked this service t
 int  CurrentPass();                       // presents so far
 void CountPresent();                      // called by VideoPresent first thing
 
+// ---- Data files (file_read.cpp) ----
+// Reads a whole regular file of 1..maxBytes bytes; false, and `out` empty, when it is
+// missing, not a regular file (FIFO, device, folder), unreadable, empty or larger.
+bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out);
+// The same test alone, for files a library opens by name itself (the font).
+bool IsRegularFile(const char* path);
+
 // ---- 5-6-5 pixels ----
 inline uint16_t Pack565(int r, int g, int b)
 {
@@ -51,8 +58,20 @@ struct Image {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;             // width * height * 3, rows top to bottom
 };
-#define IMAGE_MAX_SIDE 8192
-bool DecodeImage(const uint8_t* data, size_t size, Image* out); // PNG or JPEG by signature; false on any fault
+// A picture may be as large as the sprites' whole pixel budget, in any shape; one side
+// is capped only so that a row stays a sane buffer.
+#define IMAGE_MAX_PIXELS (96L << 20)
+#define IMAGE_MAX_SIDE 65535
+// The decoders hand their rows to a sink. It hears the size as soon as the header is
+// read and may refuse it, before anything is allocated for the picture.
+struct ImageSink {
+    virtual ~ImageSink() = default;
+    virtual bool Begin(int width, int height) = 0;      // false refuses the picture
+    virtual void PutRow(int y, const uint8_t* rgb) = 0; // row y, 8-bit RGB, any order
+    virtual void GetRow(int y, uint8_t* rgb) = 0;       // row y as put so far (interlaced passes)
+};
+bool DecodeImageRows(const uint8_t* data, size_t size, ImageSink* sink); // PNG or JPEG by signature; false on any fault
+bool DecodeImage(const uint8_t* data, size_t size, Image* out); // the same into one RGB picture of at most IMAGE_MAX_PIXELS
 
 // ---- Text (font.cpp): FreeType with the desktop's default sans font ----
 #define FONT_DEFAULT_PIXELS 13            // the drawing target's default font size
@@ -77,6 +96,7 @@ typedef void (*EventHandler)(const SDL_Event& event);
 void AddEventHandler(EventHandler handler); // each group that needs events registers once
 void PumpEvents();                        // drain pending SDL events through every handler
 void DispatchEvent(const SDL_Event& event);
+void KeepEventsFlowing();                 // during long loads: PumpEvents, at most every 40 ms (events_busy.cpp)
 
 // ---- Shutdown of each group (called by KitShutdown, in this order) ----
 void SoundShutdown();

@@ -42,10 +42,6 @@ void VoiceSetPan(int n, int pan);         // clamped to -100..100
 void VoicesClear();                       // every slot empty
 double PanFarGain(int pan);               // linear gain of the far side for a pan (1 at 0, 0 at +-100)
 
-// ---- Files (sound.cpp) ----
-// Reads a whole file of at most maxBytes; false when it is missing, empty, unreadable or larger.
-bool ReadAudioFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out);
-
 // ---- Music (music.cpp) ----
 // Writes `frames` interleaved stereo frames of the playing module; false (buffer untouched)
 // when no module plays. Called by MixRender with the lock held.

@@ -86,8 +86,16 @@ openmpt_module* LoadModule(const std::vector<unsigned char>& bytes)
     openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
                                                              nullptr, openmpt_error_func_ignore, nullptr, &error,
                                                              nullptr, nullptr);
+    // The same samples on every run, for the offscreen renders: no dither. What this
+    // cannot hold steady is the player's own randomness: libopenmpt seeds each module's
+    // generator from the system's random device and offers no way to fix it (no ctl, no
+    // seed call, up to 0.7). Modules that use it sound a little different on each run:
+    // IT and MPTM instruments with random volume, panning, cutoff or resonance swing,
+    // and the random waveform of vibrato, tremolo and panbrello in IT-style playback.
+    // XM, MOD and S3M modules (the show's soundtrack is XM) take their "random"
+    // waveform from a fixed table and play the same every time.
     if (mod)
-        openmpt_module_ctl_set_integer(mod, "dither", 0);   // the same samples on every run, for the offscreen renders
+        openmpt_module_ctl_set_integer(mod, "dither", 0);
     return mod;
 }
 
@@ -133,7 +141,7 @@ int MusicLoadFile(int n, const char* path)
     if (n < 0)
         return 0;
     std::vector<unsigned char> bytes;
-    openmpt_module* mod = kit::ReadAudioFile(path, MUSIC_FILE_MAX_BYTES, &bytes) ? LoadModule(bytes) : nullptr;
+    openmpt_module* mod = kit::ReadRegularFile(path, MUSIC_FILE_MAX_BYTES, &bytes) ? LoadModule(bytes) : nullptr;
     openmpt_module* old = nullptr;
     {
         kit::AudioLock lock;

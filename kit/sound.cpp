@@ -1,5 +1,5 @@
 // sound.cpp -- the sound operations: the device's start and end, and whole-file Ogg Vorbis
-// decoding with Tremor into a slot's 16-bit PCM.
+// decoding with Tremor into a slot's 16-bit PCM, more than two channels mixed down to stereo.
 #include "kit/sound.h"
 #include "kit/internal.h"
 #include "kit/mixer.h"
@@ -15,7 +15,7 @@
 #define SOUND_MAX_FRAMES (SOUND_MAX_SECONDS * 96000)  // at most about 230 MB of stereo samples
 #define SOUND_RESERVE_FRAMES (8 << 20)    // what a stream's claimed length may reserve at once
 #define OGG_PAGE_HEADER 27                // bytes before a page's segment table
-#define OGG_FLAG_EOS 0x04
+#define SOUND_MAX_CHANNELS 255            // what a Vorbis header can say
 
 namespace {
 
@@ -51,46 +51,96 @@ int MemSeek(void* source, ogg_int64_t offset, int whence)
 
 long MemTell(void* source) { return (long)static_cast<MemoryFile*>(source)->pos; }
 
-// A whole stream ends with a complete page flagged end-of-stream that reaches exactly the
-// file's end; a cut-off file does not, although Tremor would decode its first part quietly.
-bool EndsWithCompleteLastPage(const std::vector<unsigned char>& d)
+// A whole stream ends with a page flagged end-of-stream. libogg walks the pages and
+// checks each one's CRC, skipping what is not a page: a cut-off file ends before its
+// last page and is refused (Tremor would decode its first part quietly), while bytes
+// after the last page (a tag, padding) are left alone as any player leaves them.
+bool EndsWithEndOfStreamPage(const std::vector<unsigned char>& d)
 {
-    const size_t maxPage = OGG_PAGE_HEADER + 255 + 255 * 255;
-    size_t lowest = d.size() > maxPage ? d.size() - maxPage : 0;
-    for (size_t at = d.size() >= OGG_PAGE_HEADER ? d.size() - OGG_PAGE_HEADER : 0;; at--) {
-        if (std::memcmp(&d[at], "OggS", 4) == 0 && at + OGG_PAGE_HEADER <= d.size()) {
-            size_t segments = d[at + 26];
-            if (at + OGG_PAGE_HEADER + segments <= d.size()) {
-                size_t body = 0;
-                for (size_t i = 0; i < segments; i++)
-                    body += d[at + OGG_PAGE_HEADER + i];
-                if (at + OGG_PAGE_HEADER + segments + body == d.size())
-                    return (d[at + 5] & OGG_FLAG_EOS) != 0;
-            }
-        }
-        if (at == lowest)
-            return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    bool endSeen = false;
+    char* buffer = ogg_sync_buffer(&sync, (long)d.size());
+    if (buffer) {
+        std::memcpy(buffer, d.data(), d.size());
+        ogg_sync_wrote(&sync, (long)d.size());
+        ogg_page page;
+        for (long got; (got = ogg_sync_pageseek(&sync, &page)) != 0;)
+            if (got > 0)
+                endSeen = ogg_page_eos(&page) != 0;   // only the last page's flag counts
     }
+    ogg_sync_clear(&sync);
+    return endSeen;
 }
 
-// Appends one block of decoded frames as `outChannels` channels (1 or 2), mixing a
-// stream's extra channels away or doubling a mono link.
-void AppendFrames(std::vector<int16_t>* pcm, const int16_t* in, size_t frames, int inChannels, int outChannels)
+// Stereo weights (in thousandths) of each channel in the Vorbis channel order for 1 to
+// 8 channels: front left, centre, front right, then the surrounds, the LFE last. The
+// centre and the surrounds go to both or their own side at -3 dB, the LFE is left out
+// (ITU style); each side is then scaled by its total weight, so no mix can clip.
+struct ChannelWeight {
+    int left, right;
+};
+#define W_FULL 1000
+#define W_HALF 707                        // -3 dB
+const ChannelWeight channelWeights[9][8] = {
+    {},
+    {{W_FULL, W_FULL}},
+    {{W_FULL, 0}, {0, W_FULL}},
+    {{W_FULL, 0}, {W_HALF, W_HALF}, {0, W_FULL}},                                    // L C R
+    {{W_FULL, 0}, {0, W_FULL}, {W_HALF, 0}, {0, W_HALF}},                            // FL FR RL RR
+    {{W_FULL, 0}, {W_HALF, W_HALF}, {0, W_FULL}, {W_HALF, 0}, {0, W_HALF}},          // FL C FR RL RR
+    {{W_FULL, 0}, {W_HALF, W_HALF}, {0, W_FULL}, {W_HALF, 0}, {0, W_HALF}, {0, 0}},  // ... LFE
+    {{W_FULL, 0}, {W_HALF, W_HALF}, {0, W_FULL}, {W_HALF, 0}, {0, W_HALF},           // FL C FR SL SR
+     {W_HALF, W_HALF}, {0, 0}},                                                      // RC LFE
+    {{W_FULL, 0}, {W_HALF, W_HALF}, {0, W_FULL}, {W_HALF, 0}, {0, W_HALF},           // FL C FR SL SR
+     {W_HALF, 0}, {0, W_HALF}, {0, 0}},                                              // RL RR LFE
+};
+
+int16_t MixDown(const int16_t* frame, int channels, bool right)
+{
+    long sum = 0, total = 0;
+    for (int c = 0; c < channels; c++) {
+        // Past eight channels the order is the encoder's own: every channel counts alike.
+        int w = channels > 8 ? W_FULL : right ? channelWeights[channels][c].right : channelWeights[channels][c].left;
+        sum += (long)w * frame[c];
+        total += w;
+    }
+    long half = sum >= 0 ? total / 2 : -(total / 2);
+    return (int16_t)((sum + half) / total);
+}
+
+// Appends one block of decoded frames: mono stays mono, stereo stays stereo sample for
+// sample, more channels are mixed down to stereo.
+void AppendFrames(std::vector<int16_t>* pcm, const int16_t* in, size_t frames, int inChannels)
 {
     for (size_t i = 0; i < frames; i++) {
         const int16_t* f = in + i * (size_t)inChannels;
-        if (outChannels == 1) {
-            pcm->push_back(f[0]);
+        if (inChannels <= 2) {
+            pcm->insert(pcm->end(), f, f + inChannels);
         } else {
-            pcm->push_back(f[0]);
-            pcm->push_back(inChannels >= 2 ? f[1] : f[0]);
+            pcm->push_back(MixDown(f, inChannels, false));
+            pcm->push_back(MixDown(f, inChannels, true));
         }
     }
+}
+
+// A chained file whose links differ in rate or channel count is refused: a slot plays
+// at one rate, so such a link would come out too fast or too slow. Links that agree
+// play one after the other.
+bool LinksAgree(OggVorbis_File* vf)
+{
+    vorbis_info* first = ov_info(vf, 0);
+    for (long link = 1; link < ov_streams(vf); link++) {
+        vorbis_info* info = ov_info(vf, (int)link);
+        if (!first || !info || info->rate != first->rate || info->channels != first->channels)
+            return false;
+    }
+    return first != nullptr;
 }
 
 bool DecodeVorbis(const std::vector<unsigned char>& bytes, std::vector<int16_t>* pcm, int* channels, int* rate)
 {
-    if (bytes.size() < OGG_PAGE_HEADER || !EndsWithCompleteLastPage(bytes))
+    if (bytes.size() < OGG_PAGE_HEADER || !EndsWithEndOfStreamPage(bytes))
         return false;
     MemoryFile file{bytes.data(), bytes.size(), 0};
     ov_callbacks callbacks{MemRead, MemSeek, nullptr, MemTell};
@@ -98,33 +148,38 @@ bool DecodeVorbis(const std::vector<unsigned char>& bytes, std::vector<int16_t>*
     if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0)
         return false;
     bool ok = false;
-    vorbis_info* info = ov_info(&vf, -1);
-    if (info && info->channels >= 1 && info->rate > 0 && info->rate <= SOUND_RATE_LIMIT) {
+    vorbis_info* info = ov_info(&vf, 0);
+    if (info && info->channels >= 1 && info->channels <= SOUND_MAX_CHANNELS && info->rate > 0 &&
+        info->rate <= SOUND_RATE_LIMIT && LinksAgree(&vf) && (ov_streams(&vf) == 1 || ov_raw_seek(&vf, 0) == 0)) {
+        // (Tremor's scan of a chained file leaves it at the last link: back to the first.)
         *channels = info->channels >= 2 ? 2 : 1;
         *rate = (int)info->rate;
+        const int inChannels = info->channels;
         const size_t maxFrames = std::min((size_t)SOUND_MAX_SECONDS * (size_t)info->rate, (size_t)SOUND_MAX_FRAMES);
         // The claimed length comes from the last page's granule and may be anything.
         ogg_int64_t claimed = ov_pcm_total(&vf, -1);
         if (claimed > 0)
             pcm->reserve((size_t)std::min<ogg_int64_t>(claimed, SOUND_RESERVE_FRAMES) * (size_t)*channels);
-        int16_t block[4096 * 2];
+        std::vector<int16_t> block(4096 * (size_t)inChannels);
         ok = true;
-        for (;;) {
+        for (int blocks = 0;; blocks++) {
             int link = 0;
-            long got = ov_read(&vf, reinterpret_cast<char*>(block), (int)sizeof block, &link);
+            long got = ov_read(&vf, reinterpret_cast<char*>(block.data()), (int)(block.size() * sizeof(int16_t)), &link);
             if (got == 0)
                 break;
             vorbis_info* linkInfo = ov_info(&vf, link);
-            if (got < 0 || !linkInfo || linkInfo->channels < 1) {
+            if (got < 0 || !linkInfo || linkInfo->channels != inChannels || linkInfo->rate != info->rate) {
                 ok = false;
                 break;
             }
-            size_t frames = (size_t)got / (sizeof(int16_t) * (size_t)linkInfo->channels);
-            AppendFrames(pcm, block, frames, linkInfo->channels, *channels);
+            size_t frames = (size_t)got / (sizeof(int16_t) * (size_t)inChannels);
+            AppendFrames(pcm, block.data(), frames, inChannels);
             if (pcm->size() / (size_t)*channels > maxFrames) {
                 ok = false;
                 break;
             }
+            if (blocks % 64 == 63)
+                kit::KeepEventsFlowing();         // a long recording must not freeze the windows
         }
         ok = ok && !pcm->empty();
     }
@@ -135,30 +190,6 @@ bool DecodeVorbis(const std::vector<unsigned char>& bytes, std::vector<int16_t>*
 } // namespace
 
 namespace kit {
-
-bool ReadAudioFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out)
-{
-    if (!path)
-        return false;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    out->clear();
-    unsigned char buf[65536];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (out->size() + got > maxBytes) {
-            ok = false;
-            break;
-        }
-        out->insert(out->end(), buf, buf + got);
-    }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
-    return ok && !out->empty();
-}
 
 void SoundShutdown()
 {
@@ -186,7 +217,7 @@ int SoundLoadFile(int n, const char* path)
     std::vector<unsigned char> bytes;
     std::vector<int16_t> pcm;
     int channels = 0, rate = 0;
-    if (kit::ReadAudioFile(path, SOUND_FILE_MAX_BYTES, &bytes) && DecodeVorbis(bytes, &pcm, &channels, &rate) &&
+    if (kit::ReadRegularFile(path, SOUND_FILE_MAX_BYTES, &bytes) && DecodeVorbis(bytes, &pcm, &channels, &rate) &&
         kit::SoundSetPcm(n, std::move(pcm), channels, rate))
         return 1;
     kit::SoundClearSlot(n);

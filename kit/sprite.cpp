@@ -11,11 +11,12 @@
 
 namespace kit {
 
-#define SPRITE_FILE_MAX_BYTES (64L << 20) // larger files are refused unread
+#define SPRITE_FILE_MAX_BYTES (64u << 20) // larger files are refused unread
 // All sprites together hold at most this many pixels (192 MB at 16 bits): one picture
 // of the largest size fits, but a folder of them cannot exhaust memory. The show's
 // own pictures take about 1.4 million.
-#define SPRITE_PIXEL_BUDGET (96L << 20)
+#define SPRITE_PIXEL_BUDGET IMAGE_MAX_PIXELS
+#define SPRITE_ROWS_PER_EVENT_CHECK 64
 
 // Slots hold shared pictures: a quad made from a sprite keeps that picture even
 // when the slot is later reloaded or emptied.
@@ -68,23 +69,72 @@ Sprite* SpriteCreate(int n, int width, int height, int mode)
 
 void SpriteStoreClear() { slots.clear(); }
 
+// Decoded rows go straight into 5-6-5: a picture never exists in 24-bit as a whole.
+// The size is checked against what the budget has left before anything is decoded,
+// so a picture over the budget costs only its header. The pixels grow a row at a time
+// (reserved, not touched, at the start), so a header claiming more rows than the data
+// hold costs only the rows decoded before the data run out.
+struct SpriteSink : ImageSink {
+    long allowance = 0;
+    int width = 0, height = 0;
+    std::vector<uint16_t> pixels;
+    bool Begin(int w, int h) override
+    {
+        if ((long)w * h > allowance)
+            return false;
+        width = w;
+        height = h;
+        pixels.reserve((size_t)w * h);
+        return true;
+    }
+    uint16_t* Row(int y)
+    {
+        size_t end = ((size_t)y + 1) * width;
+        if (pixels.size() < end)
+            pixels.resize(end);
+        return pixels.data() + (size_t)y * width;
+    }
+    void PutRow(int y, const uint8_t* rgb) override
+    {
+        uint16_t* p = Row(y);
+        for (int x = 0; x < width; x++, rgb += 3)
+            p[x] = Pack565(rgb[0], rgb[1], rgb[2]);
+        // A huge picture takes a while: the windows are kept answering meanwhile.
+        if (y % SPRITE_ROWS_PER_EVENT_CHECK == 0)
+            KeepEventsFlowing();
+    }
+    // Widening a 5-6-5 pixel and cutting it again gives it back unchanged, so an
+    // interlaced pass may fetch rows back from here.
+    void GetRow(int y, uint8_t* rgb) override
+    {
+        const uint16_t* p = Row(y);
+        for (int x = 0; x < width; x++, rgb += 3) {
+            uint32_t wide = Widen565(p[x]);
+            rgb[0] = (uint8_t)wide;
+            rgb[1] = (uint8_t)(wide >> 8);
+            rgb[2] = (uint8_t)(wide >> 16);
+        }
+    }
+};
+
 static int LoadDecoded(int n, const uint8_t* bytes, size_t size, int mode)
 {
     slots.erase(n); // a failed load leaves the slot empty, whatever it held
     if (n < 0 || !bytes)
         return 0;
-    Image image;
-    if (!DecodeImage(bytes, size, &image) || image.width <= 0 || image.height <= 0 ||
-        image.rgb.size() < (size_t)image.width * image.height * 3)
+    SpriteSink sink;
+    sink.allowance = SPRITE_PIXEL_BUDGET - PixelsHeld();
+    if (!DecodeImageRows(bytes, size, &sink) || sink.width <= 0 || sink.height <= 0 ||
+        sink.pixels.size() != (size_t)sink.width * sink.height)
         return 0;
-    Sprite* sprite = SpriteCreate(n, image.width, image.height, mode);
-    if (!sprite)
-        return 0;
-    const uint8_t* rgb = image.rgb.data();
-    for (uint16_t& p : sprite->pixels) {
-        p = Pack565(rgb[0], rgb[1], rgb[2]);
-        rgb += 3;
-    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->width = sink.width;
+    sprite->height = sink.height;
+    sprite->mode = mode;
+    sprite->key = 0;
+    sprite->version = NextPixelVersion(0);
+    sprite->pixels = std::move(sink.pixels);
+    slots[n] = sprite;
     return 1;
 }
 
@@ -140,20 +190,8 @@ int SpriteLoadFile(int n, const char* path, int mode)
     slots.erase(n);
     if (n < 0 || !path)
         return 0;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return 0;
     std::vector<uint8_t> bytes;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    if (size > 0 && size <= SPRITE_FILE_MAX_BYTES && std::fseek(f, 0, SEEK_SET) == 0) {
-        bytes.resize((size_t)size);
-        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-            bytes.clear();
-    }
-    std::fclose(f);
-    if (bytes.empty())
+    if (!ReadRegularFile(path, SPRITE_FILE_MAX_BYTES, &bytes))
         return 0;
     return LoadDecoded(n, bytes.data(), bytes.size(), mode);
 }

@@ -6,6 +6,8 @@
 #include "kit/sprite.h"
 #include "kit/video.h"
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <png.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,6 +175,130 @@ TEST_F(DecodeThroughSprite, RealPicturesReadBackAsTheirPixelsCutTo565)
                 wrong += CanvasPixel(x, y) != ReadBack(p[0], p[1], p[2]);
             }
         CanvasEnd();
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Sprites take decoded rows straight into 5-6-5; an interlaced PNG's later passes fetch
+// their rows back widened. Every kind must come out as its RGB decode cut to 5-6-5.
+TEST_F(DecodeThroughSprite, EveryKindLoadsAsItsRgbDecodeCutTo565)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(NIVA_FIXTURES) + "/images/go")) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && name.rfind("invalid", 0) != 0)
+            files.push_back("go/" + name);
+    }
+    for (const char* name : { "games/pal4b.png", "go/video-001.jpeg",
+                             "go/video-001.progressive.jpeg", "go/video-001.q50.420.jpeg", "go/video-005.gray.jpeg"})
+        files.push_back(name);
+    int interlaced = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Bytes bytes = Fixture(file);
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0 && PngHeader(bytes).interlace)
+            interlaced++;
+        Image image;
+        ASSERT_TRUE(Decode(bytes, &image));
+        ASSERT_EQ(SpriteLoadMemory(9, bytes.data(), bytes.size(), 0), 1);
+        const kit::Sprite* sprite = kit::SpriteSlot(9);
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_EQ(sprite->width, image.width);
+        ASSERT_EQ(sprite->height, image.height);
+        int wrong = 0;
+        for (size_t i = 0; i < sprite->pixels.size(); i++)
+            wrong += sprite->pixels[i] != kit::Pack565(image.rgb[3 * i], image.rgb[3 * i + 1], image.rgb[3 * i + 2]);
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_GE(interlaced, 2) << "the suite's interlaced pictures are among them";
+}
+
+namespace {
+
+void AppendToBytes(png_structp png, png_bytep data, size_t length)
+{
+    Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
+
+// An Adam7-interlaced PNG of the given colour type and depth from unpacked samples (one
+// byte a sample, or two big-endian bytes at depth 16); a grey ramp palette for palette
+// pictures.
+Bytes InterlacedPng(int width, int height, int colourType, int depth, const Bytes& samples)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendToBytes, FlushNothing);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, depth, colourType, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(256);
+    for (int i = 0; i < 256; i++)
+        palette[(size_t)i] = {(png_byte)i, (png_byte)(255 - i), (png_byte)(i * 7)};
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette.data(), 1 << std::min(depth, 8));
+    png_write_info(png, info);
+    if (depth < 8)
+        png_set_packing(png);
+    size_t rowBytes = samples.size() / (size_t)height;
+    std::vector<png_bytep> rows((size_t)height);
+    for (int y = 0; y < height; y++)
+        rows[(size_t)y] = const_cast<png_bytep>(samples.data() + (size_t)y * rowBytes);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+} // namespace
+
+TEST_F(DecodeThroughSprite, InterlacedPicturesOfEveryKindLoadExactly)
+{
+    std::mt19937 random(15);
+    struct Case {
+        const char* what;
+        int colourType, depth, samplesPerPixel;
+    } cases[] = {
+        {"RGB", PNG_COLOR_TYPE_RGB, 8, 3},     {"RGB 16-bit", PNG_COLOR_TYPE_RGB, 16, 6},
+        {"palette 8-bit", PNG_COLOR_TYPE_PALETTE, 8, 1}, {"palette 2-bit", PNG_COLOR_TYPE_PALETTE, 2, 1},
+        {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2},
+    };
+    const int width = 37, height = 23;    // odd sizes: every pass has a ragged edge
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes samples((size_t)width * height * c.samplesPerPixel);
+        for (unsigned char& v : samples)
+            v = (unsigned char)(random() % (c.depth < 8 ? 1u << c.depth : 256u));
+        Bytes png = InterlacedPng(width, height, c.colourType, c.depth, samples);
+        ASSERT_FALSE(png.empty());
+        ASSERT_EQ(PngHeader(png).interlace, 1);
+        // What each pixel must be in RGB, worked out from the samples.
+        Bytes expected;
+        for (size_t i = 0; i < (size_t)width * height; i++) {
+            const unsigned char* p = &samples[i * c.samplesPerPixel];
+            if (c.colourType == PNG_COLOR_TYPE_PALETTE)
+                expected.insert(expected.end(), {p[0], (unsigned char)(255 - p[0]), (unsigned char)(p[0] * 7)});
+            else if (c.colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+                expected.insert(expected.end(), {p[0], p[0], p[0]});
+            else if (c.depth == 16)
+                expected.insert(expected.end(), {p[0], p[2], p[4]});
+            else
+                expected.insert(expected.end(), {p[0], p[1], p[2]});
+        }
+        Image image;
+        ASSERT_TRUE(Decode(png, &image));
+        EXPECT_TRUE(image.rgb == expected);
+        ASSERT_EQ(SpriteLoadMemory(9, png.data(), png.size(), 0), 1);
+        const kit::Sprite* sprite = kit::SpriteSlot(9);
+        ASSERT_NE(sprite, nullptr);
+        int wrong = 0;
+        for (size_t i = 0; i < sprite->pixels.size(); i++)
+            wrong += sprite->pixels[i] != kit::Pack565(expected[3 * i], expected[3 * i + 1], expected[3 * i + 2]);
         EXPECT_EQ(wrong, 0);
     }
 }

@@ -180,7 +180,9 @@ TEST(DecodeJpeg, SideLimits)
         int width, height;
         bool progressive, ok;
     } cases[] = {
-        {8192, 1, false, true}, {8193, 1, false, false}, {1, 8192, true, true}, {1, 8193, true, false}, {16, 9, true, true},
+        // The library's own limit, 65500 a side, is the only one left.
+        {8192, 1, false, true}, {8193, 1, false, true}, {1, 8192, true, true}, {1, 8193, true, true}, {16, 9, true, true},
+        {20000, 16, true, true}, {65500, 8, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -222,4 +224,21 @@ TEST(DecodeJpeg, CmykInkBecomesRgb)
         EXPECT_NEAR(p[1], c.g, 3);
         EXPECT_NEAR(p[2], c.b, 3);
     }
+}
+
+TEST(DecodeJpeg, AProgressivePictureWithinTheBudgetGetsTheMemoryItNeeds)
+{
+    // A progressive file keeps every coefficient until its last scan: 8 bytes a pixel for
+    // CMYK, here 151 MB, more than any fixed cap of 128 MB would allow.
+    const int width = 4608, height = 4096;
+    Bytes jpeg = EncodeFlatJpeg(width, height, {10, 200, 30, 40}, true, true);
+    Image image;
+    ASSERT_TRUE(Decode(jpeg, &image));
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    // One flat colour: the last pixel decodes as the first.
+    size_t last = image.rgb.size() - 3;
+    EXPECT_EQ(image.rgb[0], image.rgb[last]);
+    EXPECT_EQ(image.rgb[1], image.rgb[last + 1]);
+    EXPECT_EQ(image.rgb[2], image.rgb[last + 2]);
 }

@@ -151,8 +151,11 @@ TEST(DecodePng, SideLimits)
         uint32_t width, height;
         bool pixels, ok;
     } cases[] = {
-        {100000, 100000, false, false}, {8193, 1, true, false}, {1, 8193, true, false},
+        // A side is capped only for the row buffers; pictures wider or taller than 8192
+        // load as long as their pixels fit the budget.
+        {100000, 100000, false, false}, {65536, 1, true, false}, {1, 65536, true, false},
         {0, 5, true, false}, {5, 0, true, false}, {8192, 1, true, true}, {1, 8192, true, true}, {3, 2, true, true},
+        {8193, 1, true, true}, {1, 8193, true, true}, {65535, 3, true, true}, {2, 65535, true, true},
         {1, 21, false, true},             // the re-headed builder itself makes good files
     };
     for (const Case& c : cases) {

@@ -244,3 +244,24 @@ TEST_F(Music, EveryOperationRecordsItselfOnce)
     ASSERT_EQ(trace[2].args.size(), 1u);
     EXPECT_EQ(trace[2].args[0].number, 1);
 }
+
+// Each load makes a new player whose random generator libopenmpt seeds afresh, as a new
+// run would. A module without random variation (XM, as the soundtrack) must give the
+// same samples every time; modules with IT-style randomness cannot (see music.cpp).
+TEST_F(Music, EveryLoadOfAModuleWithoutRandomnessPlaysTheSameSamples)
+{
+    std::vector<std::string> paths = {SourcePath("data/music.xm")};
+    for (const char* name : moduleFiles)
+        paths.push_back(ModulePath(name));
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::vector<int16_t> takes[2];
+        for (std::vector<int16_t>& take : takes) {
+            ASSERT_EQ(LoadQuietly(1, path), 1);
+            MusicPlay(1);
+            take = Render(6 * SECOND);
+        }
+        EXPECT_GT(Rms(takes[0]), 300.0);
+        EXPECT_TRUE(takes[0] == takes[1]) << "two loads of the same module played different samples";
+    }
+}

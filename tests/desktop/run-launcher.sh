@@ -8,6 +8,7 @@
 #       space  Space on the focused START button instead of a click
 #       close  a close request on the launcher ends the program, no show
 #       empty  as start, run from an empty directory (no music, sounds or patterns)
+#       fifo   as start, with FIFOs under the names music.xm, bang.ogg and mess5.png
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 # Screenshots of the launcher and the show are left in SHOT_DIR.
 #
@@ -48,6 +49,14 @@ RUNDIR=$DATA
 if [ "$CASE" = empty ]; then
     RUNDIR=$WORK/empty
     mkdir -p "$RUNDIR"
+elif [ "$CASE" = fifo ]; then
+    # Nothing ever writes to them: a program that opened one to read would wait forever.
+    RUNDIR=$WORK/fifo
+    cp -r "$DATA" "$RUNDIR"
+    for name in music.xm bang.ogg mess5.png; do
+        rm -f "$RUNDIR/$name"
+        mkfifo "$RUNDIR/$name"
+    done
 fi
 (cd "$RUNDIR" && SDL_AUDIODRIVER=dummy exec "$PROGRAM") >"$WORK/program.log" 2>&1 &
 PID=$!
@@ -115,7 +124,7 @@ n=$(DarkCount "$SHOT" "$LX" $((LY + 97)) 180 16)
 
 # ---- The user's action ----
 case $CASE in
-start | empty) xdotool mousemove $((LX + 90)) $((LY + 125)) click 1 ;;
+start | empty | fifo) xdotool mousemove $((LX + 90)) $((LY + 125)) click 1 ;;
 space)
     xdotool mousemove $((LX + 20)) $((LY + 30))
     xdotool windowfocus --sync "$LAUNCHER"

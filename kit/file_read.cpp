@@ -1,0 +1,55 @@
+// file_read.cpp -- whole data files read into memory, regular files only: a FIFO, a
+// device or a folder under a data file's name is left out like a missing file, and
+// opening it never blocks.
+#include "kit/internal.h"
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit {
+
+bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out)
+{
+    out->clear();
+    if (!path || !*path)
+        return false;
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && (uint64_t)st.st_size <= maxBytes;
+    if (ok) {
+        // The size is the size as opened; a file that grows meanwhile is read only so far,
+        // one that shrinks is refused as cut short.
+        out->resize((size_t)st.st_size);
+        size_t got = 0;
+        while (got < out->size()) {
+            ssize_t n = read(fd, out->data() + got, out->size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += (size_t)n;
+        }
+        ok = got == out->size();
+    }
+    close(fd);
+    if (!ok)
+        out->clear();
+    return ok;
+}
+
+bool IsRegularFile(const char* path)
+{
+    int fd = path && *path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return regular;
+}
+
+} // namespace kit
