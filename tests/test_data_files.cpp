@@ -4,6 +4,7 @@
 // the field and the spark limits, and build the table cell for cell.
 #include "effects/burst_patterns.h"
 #include "helpers/fixtures.h"
+#include "helpers/loudness.h"
 #include "kit/internal.h"
 #include "kit/kit.h"
 #include "kit/mixer.h"
@@ -240,43 +241,6 @@ std::vector<int16_t> OnePoleLowpass(const std::vector<int16_t>& s, double hz, lo
     return out;
 }
 
-// The loudest 400 ms of a mono recording in LUFS: K-weighted (the two filters of the
-// loudness standard, made for the recording's rate), blocks every 100 ms.
-double MomentaryMaxLufs(const std::vector<int16_t>& s, long rate)
-{
-    struct Biquad {
-        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        double Run(double x)
-        {
-            double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            return y;
-        }
-    };
-    double k = std::tan(M_PI * 1681.974450955533 / (double)rate), q = 0.7071752369554196;
-    double vh = std::pow(10.0, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
-    double a0 = 1 + k / q + k * k;
-    Biquad shelf{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
-                 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
-    k = std::tan(M_PI * 38.13547087602444 / (double)rate), q = 0.5003270373238773;
-    a0 = 1 + k / q + k * k;
-    Biquad highpass{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
-    std::vector<double> squares(s.size());
-    for (size_t i = 0; i < s.size(); i++) {
-        double v = highpass.Run(shelf.Run(s[i] / 32768.0));
-        squares[i] = v * v;
-    }
-    size_t block = (size_t)(0.4 * rate), hop = (size_t)(0.1 * rate);
-    double loudest = -200;
-    for (size_t at = 0; at + block <= s.size(); at += hop) {
-        double sum = 0;
-        for (size_t i = at; i < at + block; i++)
-            sum += squares[i];
-        loudest = std::max(loudest, -0.691 + 10 * std::log10(sum / (double)block + 1e-20));
-    }
-    return loudest;
-}
-
 class SoundFiles : public ::testing::TestWithParam<SoundFile> {};
 
 TEST_P(SoundFiles, LoadIntoASlotAndDecodeMonoAtTheirRateAndLength)
@@ -359,7 +323,7 @@ TEST(SoundCharacter, TheWhistleIsQuieterThanTheBang)
     Decoded whistle = DecodeOgg(DataPath("silbido.ogg")), bang = DecodeOgg(DataPath("bang.ogg"));
     ASSERT_GT(whistle.pcm.size(), 1000u);
     ASSERT_GT(bang.pcm.size(), 1000u);
-    double w = MomentaryMaxLufs(whistle.pcm, whistle.rate), b = MomentaryMaxLufs(bang.pcm, bang.rate);
+    double w = MomentaryMaxLufs(whistle.pcm, 1, whistle.rate), b = MomentaryMaxLufs(bang.pcm, 1, bang.rate);
     EXPECT_LE(w, b - 3.0) << "whistle " << w << " LUFS, bang " << b << " LUFS";
     EXPECT_GT(w, b - 10.0) << "but not lost under the music";
 }
