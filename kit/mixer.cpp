@@ -1,6 +1,7 @@
 // mixer.cpp -- the sound slots' voices and MixRender, which resamples every playing voice
-// to 44,100 Hz, pans it, adds the music and clamps the sum to 16 bits.
+// to 44,100 Hz, pans it, adds the music and limits the sum to 16 bits.
 #include "kit/internal.h"
+#include "kit/limiter.h"
 #include "kit/mixer.h"
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@ struct Voice {
 };
 
 static std::map<int, Voice> voices;       // touched only with the audio lock held
+static LimiterState limiter;              // the output stage's gain, carried from one mix to the next
 
 // ---- Internal functions ----
 
@@ -180,6 +182,7 @@ void VoicesClear()
     {
         AudioLock lock;
         std::swap(old, voices);
+        limiter = LimiterState{};         // the next show starts at full gain
     }
 }
 
@@ -198,8 +201,7 @@ void MixRender(int16_t* stereo, int frames)
         if (MusicRender(music, n))
             for (int i = 0; i < 2 * n; i++)
                 acc[i] += music[i];
-        for (int i = 0; i < 2 * n; i++)
-            stereo[i] = (int16_t)std::clamp(std::lrint(acc[i]), -32768L, 32767L);
+        LimitToPcm16(&limiter, acc, stereo, n);
         stereo += 2 * n;
         frames -= n;
     }

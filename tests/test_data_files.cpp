@@ -4,6 +4,7 @@
 // the field and the spark limits, and build the table cell for cell.
 #include "effects/burst_patterns.h"
 #include "helpers/fixtures.h"
+#include "helpers/loudness.h"
 #include "kit/internal.h"
 #include "kit/kit.h"
 #include "kit/mixer.h"
@@ -174,8 +175,8 @@ struct SoundFile {
 };
 const SoundFile soundFiles[] = {
     {"bang.ogg", 22050, 1.2, 1.8, -1.2},
-    // A near-pure tone, up to three at once over the music: kept well down.
-    {"silbido.ogg", 44100, 2.2, 2.8, -10.0},
+    // Breath in a narrow band: its peaks stand well above its loudness, which sits under the bang's.
+    {"silbido.ogg", 44100, 2.2, 2.8, -11.5},
     {"bang1.ogg", 0, 0.15, 0.5, -1.2},
 };
 
@@ -218,6 +219,26 @@ double CrossingsPerSecond(const std::vector<int16_t>& s, size_t from, size_t to,
     for (size_t i = from + 1; i < to; i++)
         n += (s[i - 1] < 0) != (s[i] < 0);
     return (double)n * rate / (double)(to - from);
+}
+
+double SampleRms(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    double sum = 0;
+    to = std::min(to, s.size());
+    for (size_t i = from; i < to; i++)
+        sum += (double)s[i] * s[i];
+    return to > from ? std::sqrt(sum / (double)(to - from)) : 0.0;
+}
+
+std::vector<int16_t> OnePoleLowpass(const std::vector<int16_t>& s, double hz, long rate)
+{
+    double a = std::exp(-2 * M_PI * hz / (double)rate), y = 0;
+    std::vector<int16_t> out(s.size());
+    for (size_t i = 0; i < s.size(); i++) {
+        y = (1 - a) * s[i] + a * y;
+        out[i] = (int16_t)std::lrint(y);
+    }
+    return out;
 }
 
 class SoundFiles : public ::testing::TestWithParam<SoundFile> {};
@@ -290,17 +311,81 @@ TEST(SoundCharacter, TheBangsAreLoudestAtTheStartAndDieAway)
         Decoded d = DecodeOgg(DataPath(file));
         ASSERT_GT(d.pcm.size(), 1000u) << file;
         size_t n = d.pcm.size();
-        std::vector<int16_t>& s = d.pcm;
-        double sum = 0;
-        auto rms = [&](size_t a, size_t b) {
-            sum = 0;
-            for (size_t i = a; i < b; i++)
-                sum += (double)s[i] * s[i];
-            return std::sqrt(sum / (double)(b - a));
-        };
-        double first = rms(0, n / 5), last = rms(n - n / 5, n);
+        double first = SampleRms(d.pcm, 0, n / 5), last = SampleRms(d.pcm, n - n / 5, n);
         EXPECT_GT(first, 10 * last) << file;
     }
+}
+
+// A climbing rocket is heard, but the burst is the event: the whistle's loudest moment
+// stays at least 3 LU under the bang's.
+TEST(SoundCharacter, TheWhistleIsQuieterThanTheBang)
+{
+    Decoded whistle = DecodeOgg(DataPath("silbido.ogg")), bang = DecodeOgg(DataPath("bang.ogg"));
+    ASSERT_GT(whistle.pcm.size(), 1000u);
+    ASSERT_GT(bang.pcm.size(), 1000u);
+    double w = MomentaryMaxLufs(whistle.pcm, 1, whistle.rate), b = MomentaryMaxLufs(bang.pcm, 1, bang.rate);
+    EXPECT_LE(w, b - 3.0) << "whistle " << w << " LUFS, bang " << b << " LUFS";
+    EXPECT_GT(w, b - 10.0) << "but not lost under the music";
+}
+
+// Breath, not a test tone: it fades in, swells as the rocket climbs, and its level flickers
+// from one 5 ms moment to the next as noise does.
+TEST(SoundCharacter, TheWhistleIsBreathThatFadesInAndSwells)
+{
+    Decoded d = DecodeOgg(DataPath("silbido.ogg"));
+    ASSERT_GT(d.pcm.size(), (size_t)d.rate * 2);
+    auto at = [&](double from, double to) { return SampleRms(d.pcm, (size_t)(from * d.rate), (size_t)(to * d.rate)); };
+    EXPECT_LT(at(0.0, 0.1), 0.1 * at(1.0, 1.3)) << "fades in";
+    EXPECT_LT(at(0.2, 0.3), 0.5 * at(1.0, 1.3)) << "fades in slowly";
+    EXPECT_GT(at(2.0, 2.35), 1.25 * at(0.5, 0.8)) << "swells";
+    std::vector<double> blocks;
+    for (double t = 1.0; t < 2.0; t += 0.005)
+        blocks.push_back(at(t, t + 0.005));
+    double mean = 0, var = 0;
+    for (double v : blocks)
+        mean += v / (double)blocks.size();
+    for (double v : blocks)
+        var += (v - mean) * (v - mean) / (double)blocks.size();
+    EXPECT_GT(std::sqrt(var) / mean, 0.12) << "a steady tone's level would not flicker";
+}
+
+// The bang comes back from the distance: low and dull, a moment after the blast has died down.
+TEST(SoundCharacter, TheBangHasADistantEcho)
+{
+    Decoded d = DecodeOgg(DataPath("bang.ogg"));
+    ASSERT_GT(d.pcm.size(), (size_t)d.rate);
+    std::vector<int16_t> low = OnePoleLowpass(OnePoleLowpass(d.pcm, 500.0, d.rate), 500.0, d.rate);
+    auto at = [&](const std::vector<int16_t>& s, double from, double to) {
+        return SampleRms(s, (size_t)(from * d.rate), (size_t)(to * d.rate));
+    };
+    EXPECT_GT(at(low, 0.31, 0.37), 1.2 * at(low, 0.24, 0.30)) << "the low end returns after 0.3 s";
+    EXPECT_GT(at(low, 0.31, 0.37), 0.7 * at(d.pcm, 0.31, 0.37)) << "and the return is dull";
+}
+
+// After the pop, the wine fizzes: many small bubbles high up, each a blip of its own.
+TEST(SoundCharacter, ThePopFizzesWithBubbles)
+{
+    Decoded d = DecodeOgg(DataPath("bang1.ogg"));
+    ASSERT_GT(d.pcm.size(), (size_t)d.rate / 4);
+    size_t from = (size_t)(0.12 * d.rate), to = (size_t)(0.35 * d.rate);
+    std::vector<int16_t> low = OnePoleLowpass(OnePoleLowpass(d.pcm, 2000.0, d.rate), 2000.0, d.rate);
+    std::vector<int16_t> high(d.pcm.size());
+    for (size_t i = 0; i < high.size(); i++)
+        high[i] = (int16_t)(d.pcm[i] - low[i]);
+    EXPECT_GT(SampleRms(high, from, to), 0.5 * SampleRms(d.pcm, from, to)) << "the fizz is high";
+    EXPECT_GT(SampleRms(d.pcm, from, to), 32768 * std::pow(10.0, -60 / 20.0)) << "and heard";
+    // Bubbles: the 1 ms level of the high band jumps up and falls back again and again (a
+    // fading hiss gives none of these jumps).
+    size_t ms = (size_t)(d.rate / 1000);
+    std::vector<double> level;
+    for (size_t i = from; i + ms <= to; i += ms)
+        level.push_back(SampleRms(high, i, i + ms));
+    int blips = 0;
+    for (size_t i = 3; i + 1 < level.size(); i++) {
+        double quietest = std::min({level[i - 3], level[i - 2], level[i - 1]});
+        blips += level[i] >= level[i - 1] && level[i] >= level[i + 1] && level[i] > 1.6 * quietest;
+    }
+    EXPECT_GE(blips, 10);
 }
 
 // ---------------------------------------------------------------- the burst patterns

@@ -1,6 +1,7 @@
 // The mixer on synthetic voices: pan gains, playback rates and their limits, linear
-// resampling, several voices at once, stopping, restarting, clamping, empty slots.
+// resampling, several voices at once, stopping, restarting, limiting, empty slots.
 #include "kit/internal.h"
+#include "kit/limiter.h"
 #include "kit/mixer.h"
 #include "kit/sound.h"
 #include <gtest/gtest.h>
@@ -207,20 +208,38 @@ TEST_F(Mixer, PlayRestartsOnlyItsOwnSlot)
     EXPECT_EQ(out[0], ramp[0] + ramp[2]);
 }
 
-TEST_F(Mixer, TheSumIsClampedToSixteenBits)
+// Four loud voices together would clip; the limiter turns the sum down to its ceiling instead,
+// on either side of zero, and the voices stay in proportion.
+TEST_F(Mixer, AHotSumIsTurnedDownNotClipped)
 {
-    ASSERT_TRUE(kit::SoundSetPcm(0, Constant(100, 30000), 1, MIX_RATE));
-    ASSERT_TRUE(kit::SoundSetPcm(1, Constant(100, 30000), 1, MIX_RATE));
-    ASSERT_TRUE(kit::SoundSetPcm(2, Constant(100, -30000), 1, MIX_RATE));
-    ASSERT_TRUE(kit::SoundSetPcm(3, Constant(100, -30000), 1, MIX_RATE));
+    for (int n : {0, 1, 2, 3})
+        ASSERT_TRUE(kit::SoundSetPcm(n, Constant(100, n < 2 ? 30000 : -30000), 1, MIX_RATE));
     SoundPlay(0);
     SoundPlay(1);
-    EXPECT_EQ(Render(1)[0], 32767);
+    EXPECT_EQ(Render(1)[0], (int16_t)LIMIT_CEILING);
     SoundStop(0);
     SoundStop(1);
     SoundPlay(2);
     SoundPlay(3);
-    EXPECT_EQ(Render(1)[1], -32768);
+    SoundSetPan(3, -100);                 // right: one voice, left: two
+    std::vector<int16_t> out = Render(1);
+    EXPECT_EQ(out[0], (int16_t)-LIMIT_CEILING);
+    EXPECT_NEAR(out[1], -LIMIT_CEILING / 2, 1);
+}
+
+// The cut a hot moment leaves is the show's alone: the next kit starts at full gain.
+TEST_F(Mixer, ShutdownRestoresFullGain)
+{
+    ASSERT_TRUE(kit::SoundSetPcm(0, Constant(100, 32000), 1, MIX_RATE));
+    ASSERT_TRUE(kit::SoundSetPcm(1, Constant(100, 32000), 1, MIX_RATE));
+    SoundPlay(0);
+    SoundPlay(1);
+    EXPECT_EQ(Render(1)[0], (int16_t)LIMIT_CEILING);
+    kit::SoundShutdown();
+    ASSERT_EQ(SoundInit(), 1);
+    ASSERT_TRUE(kit::SoundSetPcm(0, Constant(100, 20000), 1, MIX_RATE));
+    SoundPlay(0);
+    EXPECT_EQ(Render(1)[0], 20000);
 }
 
 TEST_F(Mixer, EmptyAndNegativeSlotsDoNothing)

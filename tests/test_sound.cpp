@@ -2,10 +2,12 @@
 // decode, cut-off and foreign files refused quietly, the device's start, the call trace.
 #include "helpers/fixtures.h"
 #include "kit/internal.h"
+#include "kit/limiter.h"
 #include "kit/mixer.h"
 #include "kit/sound.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -143,7 +145,7 @@ TEST_F(Sound, ASoundAtTheMixRateComesOutSampleForSample)
 {
     ASSERT_EQ(LoadQuietly(0, OggPath("suspend-error")), 1);   // mono 44,100 Hz: on both sides
     ASSERT_EQ(LoadQuietly(1, OggPath("bell")), 1);            // stereo 44,100 Hz: each side its own
-    for (int slot : {0, 1}) {
+    for (int slot : {1, 0}) {             // the quiet one first, before any limiting
         SCOPED_TRACE(slot);
         std::vector<int16_t> pcm;
         int channels = 0, rate = 0;
@@ -151,9 +153,21 @@ TEST_F(Sound, ASoundAtTheMixRateComesOutSampleForSample)
         int frames = (int)pcm.size() / channels;
         SoundPlay(slot);
         std::vector<int16_t> out = Render(frames + 10);
-        for (int i = 0; i < frames; i++) {
-            ASSERT_EQ(out[2 * i], pcm[(size_t)i * channels]) << "frame " << i;
-            ASSERT_EQ(out[2 * i + 1], pcm[(size_t)i * channels + channels - 1]) << "frame " << i;
+        // Exact until the recording first passes the limiter's ceiling (the mono one, near
+        // full scale, does); from there turned down a little, never over the ceiling.
+        int i = 0;
+        for (; i < frames; i++) {
+            int16_t left = pcm[(size_t)i * channels], right = pcm[(size_t)i * channels + channels - 1];
+            if (std::max(std::abs((int)left), std::abs((int)right)) > (int)LIMIT_CEILING)
+                break;
+            ASSERT_EQ(out[2 * i], left) << "frame " << i;
+            ASSERT_EQ(out[2 * i + 1], right) << "frame " << i;
+        }
+        EXPECT_GT(i, MIX_RATE / 50) << "its start comes out as it is";
+        for (; i < frames; i++) {
+            int16_t left = pcm[(size_t)i * channels];
+            ASSERT_LE(std::abs((int)out[2 * i]), (int)LIMIT_CEILING) << "frame " << i;
+            ASSERT_NEAR(out[2 * i], left, 0.2 * std::abs((int)left) + 1) << "frame " << i;
         }
         for (int i = frames; i < frames + 10; i++)
             ASSERT_EQ(out[2 * i], 0) << "after the end, frame " << i;

@@ -35,16 +35,19 @@ def _crossfade_loop(x, start, fade):
 
 
 def bell(rate=44100, f0=523.25, length=2.2):
-    """Two-operator FM at ratio 1:3.5 with an exponential decay."""
+    """Two-operator FM at ratio 1:3.5 with an exponential decay; a low index and a low-pass
+    keep it soft, the bright partials only in the first moment of the strike."""
     n = int(rate * length)
     out = []
     for i in range(n):
         t = i / rate
-        index = 0.6 + 2.6 * math.exp(-t / 0.25)
+        index = 0.3 + 1.1 * math.exp(-t / 0.12)
         m = math.sin(TAU * 3.5 * f0 * t)
-        env = (1.0 - math.exp(-t / 0.001)) * math.exp(-t / 0.55)
-        out.append(env * math.sin(TAU * f0 * t + index * m))
-    return Sample("bell", out, rate, f0)
+        env = (1.0 - math.exp(-t / 0.002)) * math.exp(-t / 0.6)
+        out.append(env * (math.sin(TAU * f0 * t + index * m) + 0.25 * math.sin(TAU * 2.0 * f0 * t)))
+    out = one_pole_lowpass(one_pole_lowpass(out, 3.0 * f0, rate), 5.0 * f0, rate)
+    m = max(abs(v) for v in out)
+    return Sample("bell", [v / m for v in out], rate, f0)
 
 
 def pluck(rate=44100, period=84, length=1.4, seed=7):
@@ -100,59 +103,86 @@ def lead(rate=44100, period=100, cycles=40):
 
 
 def bass(rate=22050, period=200, attack_cycles=12, loop_cycles=8):
-    """A round bass: sine with a little second harmonic; a brighter onset that
-    fades out before the looping cycles."""
+    """A round bass: a sine under a few soft harmonics (so it speaks on small speakers too);
+    a brighter onset that fades out before the looping cycles."""
     out = []
     total = attack_cycles + loop_cycles
     for i in range(total * period):
         p = TAU * i / period
         t = i / (attack_cycles * period)
         bright = max(0.0, 1.0 - t) ** 2
-        out.append(math.sin(p) + 0.3 * math.sin(2 * p) + 0.06 * math.sin(3 * p)
-                   + bright * (0.35 * math.sin(3 * p) + 0.2 * math.sin(4 * p) + 0.1 * math.sin(5 * p)))
+        out.append(math.sin(p) + 0.25 * math.sin(2 * p) + 0.08 * math.sin(3 * p) + 0.04 * math.sin(4 * p)
+                   + bright * (0.3 * math.sin(3 * p) + 0.18 * math.sin(4 * p) + 0.08 * math.sin(5 * p)))
     m = max(abs(v) for v in out)
     return Sample("bass", [v / m for v in out], rate, rate / period,
                   (attack_cycles * period, total * period))
 
 
-def pad(rate=22050, f0=220.0, length=2.6, loop_start=0.8, fade=0.5):
-    """Five detuned saws through a gentle low-pass, looped by crossfade."""
+CHORD_SHAPES = {"major": (0, 4, 7), "minor": (0, 3, 7)}
+SUB_LEVEL = 0.5     # the pad's sub sine, of the chord's peak
+
+
+def pad(rate=22050, f0=220.0, length=2.6, loop_start=0.8, fade=0.5, shape="major"):
+    """A whole chord in one sample: root, third and fifth, each three detuned saws, through
+    a gentle low-pass, over a sine two octaves down; looped by crossfade (the loop spans
+    whole cycles of that sine).  Played on the chord's root."""
     table = _saw_table()
     size = len(table)
     n = int(rate * length)
-    detunes = (-14.0, -6.0, 0.0, 5.0, 12.0)  # cents
-    phases = [0.13, 0.71, 0.37, 0.92, 0.55]
+    detunes = (-9.0, 0.0, 8.0)  # cents
+    rng = random.Random(21)
     out = [0.0] * n
-    for d, ph in zip(detunes, phases):
-        inc = f0 * 2.0 ** (d / 1200.0) / rate
-        for i in range(n):
-            out[i] += table[int(ph * size) % size]
-            ph += inc
-            if ph >= 1.0:
-                ph -= 1.0
-    out = one_pole_lowpass(one_pole_lowpass(out, 1600.0, rate), 2400.0, rate)
-    out = one_pole_highpass(out, 60.0, rate)
+    for step in CHORD_SHAPES[shape]:
+        for d in detunes:
+            ph = rng.random()
+            inc = f0 * 2.0 ** ((step * 100.0 + d) / 1200.0) / rate
+            for i in range(n):
+                out[i] += table[int(ph * size) % size]
+                ph += inc
+                if ph >= 1.0:
+                    ph -= 1.0
+    out = one_pole_lowpass(one_pole_lowpass(out, 1400.0, rate), 2200.0, rate)
+    out = one_pole_highpass(out, 80.0, rate)
+    # a soft sine two octaves under the root, for warmth below the bass line
+    peak = max(abs(v) for v in out)
+    for i in range(n):
+        out[i] += SUB_LEVEL * peak * math.sin(TAU * f0 / 4.0 * i / rate)
     start = int(loop_start * rate)
     out = _crossfade_loop(out, start, int(fade * rate))
     m = max(abs(v) for v in out)
-    return Sample("pad", [v / m for v in out], rate, f0, (start, n))
+    return Sample("pad " + shape, [v / m for v in out], rate, f0, (start, n))
 
 
-def kick(rate=22050, length=0.45):
+def kick(rate=22050, length=0.5):
     n = int(rate * length)
     out, ph = [], 0.0
     for i in range(n):
         t = i / rate
-        f = 45.0 + 110.0 * math.exp(-t / 0.035)
+        f = 48.0 + 100.0 * math.exp(-t / 0.03)
         ph += TAU * f / rate
-        env = math.exp(-t / 0.16) * min(1.0, t / 0.0008)
+        env = math.exp(-t / 0.26) * min(1.0, t / 0.0008)
         out.append(env * math.sin(ph))
     click = one_pole_lowpass(noise(n, 11), 3000.0, rate)
     for i in range(int(0.006 * rate)):
-        out[i] += 0.5 * click[i] * (1.0 - i / (0.006 * rate))
+        out[i] += 0.4 * click[i] * (1.0 - i / (0.006 * rate))
     _tail(out, rate)
     m = max(abs(v) for v in out)
     return Sample("kick", [v / m for v in out], rate)
+
+
+def tom(rate=22050, length=0.45):
+    """A tom for the fills: a sine dropping a fourth as it dies, a touch of skin noise."""
+    n = int(rate * length)
+    skin = one_pole_lowpass(noise(n, 16), 2500.0, rate)
+    out, ph = [], 0.0
+    for i in range(n):
+        t = i / rate
+        ph += TAU * 130.0 * (0.75 + 0.25 * math.exp(-t / 0.06)) / rate
+        att = min(1.0, t / 0.001)
+        out.append(att * (math.sin(ph) * math.exp(-t / 0.16) + 0.35 * skin[i] * math.exp(-t / 0.02)))
+    _tail(out, rate)
+    m = max(abs(v) for v in out)
+    return Sample("tom", [v / m for v in out], rate)
 
 
 def snare(rate=22050, length=0.3):

@@ -2,14 +2,22 @@
 
 usage: music.py OUT.xm
 
-A festive arrangement in G major at 130 bpm, 8 channels: lead melody, plucked
-harmony, bass, a two-voice pad, bells, kick and snare, hats and crash.  Form:
-intro (8 bars), main theme (the traditional "Auld Lang Syne", 16 bars), a
-second theme of our own (16 bars) that turns towards A, the main theme again a
-tone higher in A with bells doubling the tune (16 bars), and a four-bar
-turnaround back down to G that leads into the second half of the intro, the
+A festive arrangement in G major at 130 bpm on 8 channels: lead melody and its echo
+(the lead again three rows later, quieter, on the other side), plucked harmony, bass,
+a chord pad, bells, drums (kick, snare, toms) and hats with the crash.  Form: an intro
+(8 bars) that swells in from the pad and bells; the main theme (the traditional "Auld
+Lang Syne", 16 bars); a second theme of our own (16 bars) that turns towards A; a
+breakdown (8 bars: no drums, the lead alone with its echo over pad and a deep bass);
+a four-bar build (snare and kick from quarters to sixteenths, the pad swelling); the
+main theme again a tone higher in A with the bells doubling it (16 bars); and a
+four-bar turnaround back down to G that leads into the second half of the intro, the
 module's restart position.
+
+Played as a musician would: vibrato on held notes, slides into some notes, pad swells
+and fades by volume slides, fills at the ends of phrases, accents and ghost notes.
+Everything is fixed: the small variations of velocity come from a seeded generator.
 """
+import random
 import sys
 
 import instruments as I
@@ -18,11 +26,22 @@ import xm
 SPEED, BPM = 6, 130
 BAR = 16            # rows per bar: four beats of four rows
 ROWS = 64           # rows per pattern: four bars
-LEAD, HARM, BASS, PAD1, PAD2, BELL, DRUM, HATS = range(8)
+TICKS = SPEED - 1   # ticks per row on which a slide moves
+LEAD, ECHO, HARM, BASS, PAD, BELL, DRUM, HATS = range(8)
 CHANNELS = 8
-MIX = 1.26          # all note volumes scaled by this (+2 dB) to sit the mix at about -16 dBFS RMS
+CHANNEL_GAIN = {BASS: 1.2, DRUM: 1.12}   # on top of MIX: a low end with weight
+MIX = 1.1           # all note volumes scaled by this to sit the mix at about -19 dBFS RMS
+ECHO_ROWS = 3       # a dotted eighth behind the lead
+ECHO_LEVEL = 0.5    # of the lead's volume
+
+# XM effects (effect column)
+FX_PORTA_UP, FX_PORTA_DOWN, FX_TONE_PORTA, FX_VIBRATO = 0x1, 0x2, 0x3, 0x4
+FX_VOL_SLIDE, FX_SPEED = 0xA, 0xF
+VIBRATO = 0x44      # speed 4, depth 4: a singer's vibrato on held notes
+SCOOP = 0x0C        # tone portamento speed for a slide into a note
 
 NAMES = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+rng = random.Random(2026)
 
 
 def midi(name):
@@ -39,20 +58,30 @@ def xm_note(m):
     return m - 11  # MIDI 60 -> C-4 (49)
 
 
+def human(v, spread=3):
+    """A velocity with a player's small unevenness."""
+    return v + rng.randint(-spread, spread)
+
+
 # ---- instruments (numbers are 1-based in the patterns) ----
-INS_LEAD, INS_PLUCK, INS_BASS, INS_PAD, INS_BELL, INS_KICK, INS_SNARE, INS_HAT, INS_OHAT, INS_CRASH = range(1, 11)
+(INS_LEAD, INS_ECHO, INS_PLUCK, INS_BASS, INS_PAD_MAJOR, INS_PAD_MINOR, INS_BELL, INS_KICK, INS_SNARE,
+ INS_TOM, INS_HAT, INS_OHAT, INS_CRASH) = range(1, 14)
+SUSTAINED = (INS_LEAD, INS_ECHO, INS_BASS, INS_PAD_MAJOR, INS_PAD_MINOR)
 
 
 def make_instruments():
+    lead = I.lead()
     return [
-        xm.Instrument(I.lead(), 64, 128, [(0, 0), (3, 64), (14, 50), (30, 0)], 2, 1200,
-                      (0, 40, 3, 14)),
-        xm.Instrument(I.pluck(), 64, 100),
-        xm.Instrument(I.bass(), 64, 128, [(0, 64), (10, 50), (40, 40), (46, 0)], 2, 2000),
-        xm.Instrument(I.pad(), 64, 128, [(0, 0), (14, 56), (60, 48), (90, 0)], 2, 600),
+        xm.Instrument(lead, 64, 108, [(0, 0), (3, 64), (14, 50), (30, 0)], 2, 1200, (0, 60, 2, 14)),
+        xm.Instrument(lead, 64, 200, [(0, 0), (4, 64), (16, 46), (30, 0)], 2, 900, (0, 60, 2, 14)),
+        xm.Instrument(I.pluck(), 64, 84),
+        xm.Instrument(I.bass(), 64, 128, [(0, 64), (10, 58), (40, 52), (46, 0)], 2, 2000),
+        xm.Instrument(I.pad(shape="major"), 64, 128, [(0, 0), (10, 56), (60, 48), (90, 0)], 2, 600),
+        xm.Instrument(I.pad(shape="minor"), 64, 128, [(0, 0), (10, 56), (60, 48), (90, 0)], 2, 600),
         xm.Instrument(I.bell(), 64, 170),
         xm.Instrument(I.kick(), 64, 128),
         xm.Instrument(I.snare(), 64, 140),
+        xm.Instrument(I.tom(), 64, 112),
         xm.Instrument(I.hat(), 64, 176),
         xm.Instrument(I.hat(length=0.35, decay=0.12, seed=15, name="open hat"), 64, 176),
         xm.Instrument(I.crash(), 64, 90),
@@ -89,6 +118,8 @@ INTRO = ["G", "C", "Em", "D", "G", "C", "Em", "D"]
 THEME = ["G", "D", "G", "C", "G", "D", "C/D", "G", "G", "D", "G", "C", "G", "D", "C/D", "G"]
 SECOND = ["C", "Am", "F", "G", "C", "Am", "Dm", "G7", "Em", "Am", "F", "D", "C", "F", "D", "E7"]
 RETURN_KEY = 2      # the theme comes back a tone higher, in A
+BREAK = ["F#m", "D", "A", "E", "F#m", "D", "Bm", "E"]   # in A, quiet, before the build
+BUILD = ["F#m", "D", "E", "E7"]
 TURN = ["D", "Bm", "C", "D7"]   # from A back down to G for the restart
 
 # The traditional tune, in G: (bar of the theme, row in bar, note, rows).  The
@@ -133,8 +164,22 @@ SECOND_TUNE = [
     (15, 0, "G#5", 12),
 ]
 
+# The breakdown's tune, in A: long notes for the echo to answer.
+BREAK_TUNE = [
+    (0, 0, "C#5", 8), (0, 8, "E5", 4), (0, 12, "F#5", 4),
+    (1, 0, "A5", 12), (1, 12, "F#5", 4),
+    (2, 0, "E5", 8), (2, 8, "C#5", 8),
+    (3, 0, "B4", 14),
+    (4, 0, "C#5", 8), (4, 8, "E5", 4), (4, 12, "F#5", 4),
+    (5, 0, "A5", 8), (5, 8, "B5", 4), (5, 12, "A5", 4),
+    (6, 0, "F#5", 8), (6, 8, "D5", 8),
+    (7, 0, "E5", 14),
+]
+# Where the lead slides into its note instead of striking it: (bar, row) of a tune.
+THEME_SLIDES = {(3, 0), (7, 0), (11, 0), (11, 12), (15, 0)}
+BREAK_SLIDES = {(1, 0), (5, 8), (7, 0)}
+
 MAJOR = [0, 2, 4, 5, 7, 9, 11]
-PAD_PAN = {PAD1: 0x58, PAD2: 0xA8}  # set-panning effect values, 0 left .. 255 right
 
 
 def third_below(m, tonic=7):
@@ -156,7 +201,7 @@ class Song:
 
     def put(self, ch, row, note=None, ins=None, vol=None, eff=None, par=None):
         if vol is not None:
-            vol = min(64, int(round(vol * MIX)))
+            vol = max(0, min(64, int(round(vol * MIX * CHANNEL_GAIN.get(ch, 1.0)))))
         if 0 <= row < self.rows:
             self.cells[row][ch] = (note, ins, None if vol is None else 0x10 + vol, eff, par)
 
@@ -164,6 +209,15 @@ class Song:
         self.put(ch, row, xm_note(m), ins, vol)
         if length is not None and row + length < self.rows and self.cells[row + length][ch] is None:
             self.put(ch, row + length, xm.KEY_OFF)
+
+    def fx(self, ch, row, eff, par):
+        """An effect on a row, beside whatever note the cell holds."""
+        if 0 <= row < self.rows:
+            note, ins, vol, _, _ = self.cells[row][ch] or (None,) * 5
+            self.cells[row][ch] = (note, ins, vol, eff, par)
+
+    def empty(self, ch, row):
+        return 0 <= row < self.rows and self.cells[row][ch] is None
 
     def patterns(self):
         return [self.cells[p:p + ROWS] for p in range(0, self.rows, ROWS)]
@@ -182,54 +236,77 @@ def closest(pc, near):
     return min((base, base + 12), key=lambda m: abs(m - near))
 
 
-def lay_pad(song, start, chords, vol):
-    prev = [midi("B3"), midi("D4")]
-    for b in range(len(chords)):
-        for half in (0, 1):
-            c = chord_at(chords, b, half)
-            if half == 1 and "/" not in chords[b]:
-                continue
-            tones = chord_tones(c)
-            third, fifth = tones[1], tones[2 if len(tones) < 4 else 3]
-            a = closest(third, prev[0])
-            d = closest(fifth, prev[1])
-            if d <= a:
-                d += 12
-            row = start + b * BAR + half * 8
-            for ch, m, old in ((PAD1, a, prev[0]), (PAD2, d, prev[1])):  # old: the tone held so far
-                if m != old or row == start:  # a held tone keeps sounding
-                    song.note(ch, row, m, INS_PAD, vol)
-                    # each note resets the pan to the sample's, so every pad note
-                    # sets its voice's side again: the two voices spread left and right
-                    note, ins, v, _, _ = song.cells[row][ch]
-                    song.cells[row][ch] = (note, ins, v, 0x08, PAD_PAN[ch])
-            prev = [a, d]
+def slide_volume(song, ch, first, last, delta):
+    """Volume slides on rows first..last-1 that move a held note by about `delta` (in the
+    patterns' own units, before MIX): up or down by 5 per row of Ax0 / A0x."""
+    steps = min(last - first, int(round(abs(delta) * MIX / TICKS)))
+    if steps <= 0:
+        return
+    par = 0x10 if delta > 0 else 0x01
+    span = last - first
+    for k in range(steps):
+        song.fx(ch, first + (k * span) // steps, FX_VOL_SLIDE, par)
 
 
-def lay_bass(song, start, chords, vol, busy=True):
+def lay_pad(song, start, chords, vol, to_vol=None):
+    """One chord sample a chord, on its root near C4; with to_vol the pad swells (or fades)
+    towards it across the chords by volume slides between them."""
+    spans = []
     for b in range(len(chords)):
+        halves = (0, 1) if "/" in chords[b] else (0,)
+        for half in halves:
+            spans.append((start + b * BAR + half * 8, chord_at(chords, b, half), 8 if len(halves) == 2 else BAR))
+    end_vol = vol if to_vol is None else to_vol
+    for k, (row, c, length) in enumerate(spans):
+        v0 = vol + (end_vol - vol) * k / len(spans)
+        v1 = vol + (end_vol - vol) * (k + 1) / len(spans)
+        root = closest(chord_tones(c)[0], midi("C4"))
+        ins = INS_PAD_MINOR if c.endswith("m") else INS_PAD_MAJOR
+        song.note(PAD, row, root, ins, v0)
+        slide_volume(song, PAD, row + 1, row + length, v1 - v0)
+
+
+def lay_bass(song, start, chords, vol, style="busy"):
+    """The bass low, around C2 (roots 46 to 87 Hz): long notes, or a line with octaves,
+    fifths, ghost notes and, at the end of each four bars, a slide into the next root."""
+    for b in range(len(chords)):
+        nxt = chords[b + 1] if b + 1 < len(chords) else chords[0]
         for half in (0, 1):
             c = chord_at(chords, b, half)
-            if half == 1 and "/" not in chords[b]:
+            split = "/" in chords[b]
+            if half == 1 and not split:
                 continue
-            root = closest(chord_tones(c)[0], midi("B2"))
+            root = closest(chord_tones(c)[0], midi("C2"))
             fifth = closest(chord_tones(c)[2], root + 7)
             row = start + b * BAR + half * 8
-            split = "/" in chords[b]
-            if not busy:
-                song.note(BASS, row, root, INS_BASS, vol, 8 if split else 14)
+            if style == "long":
+                song.note(BASS, row, root, INS_BASS, human(vol, 2), 8 if split else 15)
+            elif style == "pedal":
+                for k in range(0, BAR, 2):
+                    song.note(BASS, row + k, root + (12 if k % 8 == 6 else 0), INS_BASS,
+                              vol * (0.6 + 0.4 * k / BAR) + (6 if k % 4 == 0 else 0), 1)
             elif split:
-                song.note(BASS, row, root, INS_BASS, vol, 5)
-                song.note(BASS, row + 6, fifth, INS_BASS, vol - 10, 2)
+                song.note(BASS, row, root, INS_BASS, human(vol), 5)
+                song.note(BASS, row + 6, fifth, INS_BASS, human(vol - 10), 2)
             else:
-                song.note(BASS, row, root, INS_BASS, vol, 5)
-                song.note(BASS, row + 6, root, INS_BASS, vol - 12, 2)
-                song.note(BASS, row + 8, fifth, INS_BASS, vol - 4, 3)
-                song.note(BASS, row + 12, root + 12, INS_BASS, vol - 10, 2)
-                song.note(BASS, row + 14, fifth, INS_BASS, vol - 12, 2)
+                song.note(BASS, row, root, INS_BASS, human(vol), 6)
+                song.note(BASS, row + 6, root + 12, INS_BASS, human(vol - 16), 2)
+                song.note(BASS, row + 8, fifth, INS_BASS, human(vol - 4), 3)
+                song.note(BASS, row + 11, root, INS_BASS, human(vol - 14), 1)
+                if b % 4 == 3:
+                    # the approach: the octave, then a slide down onto the next root
+                    song.note(BASS, row + 12, root + 12, INS_BASS, human(vol - 8), None)
+                    target = closest(chord_tones(chord_at([nxt], 0, 0))[0], midi("C2"))
+                    song.put(BASS, row + 14, xm_note(target), None, None, FX_TONE_PORTA, 0x20)
+                    song.fx(BASS, row + 15, FX_TONE_PORTA, 0x20)
+                else:
+                    song.note(BASS, row + 12, root + 12, INS_BASS, human(vol - 10), 2)
+                    song.note(BASS, row + 14, fifth, INS_BASS, human(vol - 12), 2)
 
 
-def lay_arpeggio(song, start, chords, ch, ins, vol, octave=5, step=2):
+def lay_arpeggio(song, start, chords, ch, ins, vol, octave=5, step=2, to_vol=None):
+    end_vol = vol if to_vol is None else to_vol
+    total = len(chords) * (BAR // step)
     for b in range(len(chords)):
         for k in range(BAR // step):
             half = 1 if k * step >= 8 else 0
@@ -237,14 +314,30 @@ def lay_arpeggio(song, start, chords, ch, ins, vol, octave=5, step=2):
             order = [0, 1, 2, 1, 2, 0, 1, 2][k % 8] if step == 2 else [0, 1, 2, 1][k % 4]
             m = closest(tones[order % len(tones)], midi("C%d" % octave) + 5 + order * 4)
             accent = 8 if k % 4 == 0 else 0
-            song.note(ch, start + b * BAR + k * step, m, ins, vol + accent - 8)
+            i = b * (BAR // step) + k
+            v = vol + (end_vol - vol) * i / total
+            song.note(ch, start + b * BAR + k * step, m, ins, human(v + accent - 8, 2))
 
 
-def lay_tune(song, start, tune, ch, ins, vol, transpose=0, release=True):
-    for bar, row, name, length in tune:
+def lay_tune(song, start, tune, ch, ins, vol, transpose=0, release=True, slides=(), fade_last=False):
+    """A tune: accents on the strong beats, vibrato on held notes after they have spoken,
+    slides into the marked notes, the last note faded out."""
+    for k, (bar, row, name, length) in enumerate(tune):
         m = midi(name) + transpose
         r = start + bar * BAR + row
-        song.note(ch, r, m, ins, vol + (4 if row % 8 == 0 else 0), length if release else None)
+        v = human(vol + (4 if row % 8 == 0 else 0) - (3 if row % 4 else 0), 2)
+        if (bar, row) in slides and k > 0:
+            song.put(ch, r, xm_note(m), None, v, FX_TONE_PORTA, SCOOP)
+        else:
+            song.note(ch, r, m, ins, v)
+        if release and r + length < song.rows and song.empty(ch, r + length):
+            song.put(ch, r + length, xm.KEY_OFF)
+        if ch in (LEAD, ECHO) and length >= 6:
+            for q in range(r + 3, r + length):
+                if song.empty(ch, q):
+                    song.fx(ch, q, FX_VIBRATO, VIBRATO)
+        if fade_last and k == len(tune) - 1:
+            slide_volume(song, ch, r + length // 2, r + length, -v)
 
 
 def lay_harmony(song, start, tune, vol, transpose=0):
@@ -252,7 +345,7 @@ def lay_harmony(song, start, tune, vol, transpose=0):
         if bar < 0:
             continue
         m = midi(name) + transpose
-        song.note(HARM, start + bar * BAR + row, third_below(m, 7 + transpose), INS_PLUCK, vol)
+        song.note(HARM, start + bar * BAR + row, third_below(m, 7 + transpose), INS_PLUCK, human(vol))
 
 
 def lay_chops(song, start, chords, vol):
@@ -261,95 +354,181 @@ def lay_chops(song, start, chords, vol):
         for k, row in enumerate((2, 6, 10, 14)):
             tones = chord_tones(chord_at(chords, b, 1 if row >= 8 else 0))
             m = closest(tones[1 + k % 2], midi("E4"))
-            song.note(HARM, start + b * BAR + row, m, INS_PLUCK, vol)
+            song.note(HARM, start + b * BAR + row, m, INS_PLUCK, human(vol + (4 if k % 2 else 0)))
 
 
-def lay_drums(song, start, bars, style, fill_last=True, crash=True):
+def drum(song, row, ins, vol, note=60):
+    song.put(DRUM, row, xm_note(note), ins, human(vol))
+
+
+def fill(song, r0, kind, big=False):
+    """The last beats of a phrase: kind 0 a snare run, 1 toms falling, 2 a syncopated
+    kick and snare; `big` makes it a two-beat fill that climbs."""
+    if big:
+        for k, row in enumerate(range(8, 16)):
+            if kind == 1 and row >= 12:
+                drum(song, r0 + row, INS_TOM, 40 + 3 * k, (67, 64, 60, 55)[row - 12])
+            else:
+                drum(song, r0 + row, INS_SNARE, 24 + 4 * k)
+    elif kind == 0:
+        for k, row in enumerate((12, 13, 14, 15)):
+            drum(song, r0 + row, INS_SNARE, 28 + 6 * k)
+    elif kind == 1:
+        drum(song, r0 + 12, INS_SNARE, 44)
+        for row, note in ((13, 67), (14, 62), (15, 57)):
+            drum(song, r0 + row, INS_TOM, 46, note)
+    else:
+        drum(song, r0 + 10, INS_KICK, 50)
+        drum(song, r0 + 11, INS_SNARE, 40)
+        drum(song, r0 + 14, INS_SNARE, 48)
+        drum(song, r0 + 15, INS_KICK, 44)
+
+
+def lay_drums(song, start, bars, style, fills=True, crash=True, phrase=0):
+    """style: 'soft' kick on one and three with quarter hats; 'half' a half-time feel;
+    'full' the beat with ghost notes and a fill at the end of every four bars."""
     for b in range(bars):
         r0 = start + b * BAR
-        last = fill_last and b == bars - 1
+        last_of_four = fills and b % 4 == 3
+        last = fills and b == bars - 1
         if style == "soft":
-            song.put(DRUM, r0, xm_note(60), INS_KICK, 44)
-            song.put(DRUM, r0 + 8, xm_note(60), INS_KICK, 36)
+            drum(song, r0, INS_KICK, 44)
+            drum(song, r0 + 8, INS_KICK, 36)
+        elif style == "half":
+            drum(song, r0, INS_KICK, 56)
+            drum(song, r0 + 8, INS_SNARE, 44)
+            if b % 2:
+                drum(song, r0 + 14, INS_KICK, 40)
         else:
-            song.put(DRUM, r0, xm_note(60), INS_KICK, 60)
-            song.put(DRUM, r0 + 4, xm_note(60), INS_SNARE, 46)
+            drum(song, r0, INS_KICK, 60)
+            drum(song, r0 + 4, INS_SNARE, 46)
             if b % 2 == 1:
-                song.put(DRUM, r0 + 6, xm_note(60), INS_KICK, 44)
-            song.put(DRUM, r0 + 8, xm_note(60), INS_KICK, 56)
-            if not last:
-                song.put(DRUM, r0 + 12, xm_note(60), INS_SNARE, 46)
-        if last:
-            for k, row in enumerate((12, 13, 14, 15)):
-                song.put(DRUM, r0 + row, xm_note(60), INS_SNARE, 26 + 6 * k)
-        elif style == "full" and b % 8 == 7:
-            # halfway through a theme: a lighter pick-up on the last beat
-            song.put(DRUM, r0 + 14, xm_note(60), INS_SNARE, 34)
-            song.put(DRUM, r0 + 15, xm_note(60), INS_SNARE, 40)
+                drum(song, r0 + 6, INS_KICK, 44)
+            drum(song, r0 + 8, INS_KICK, 56)
+            drum(song, r0 + 12, INS_SNARE, 46)
+            if rng.random() < 0.5:
+                drum(song, r0 + (7 if rng.random() < 0.5 else 15), INS_SNARE, 14)   # a ghost note
+        if last_of_four:
+            fill(song, r0, (phrase + b // 4) % 3, big=last)
         for row in range(0, BAR, 2):
             if style == "soft" and row % 4:
                 continue
-            if row == 14 and b % 2 == 1:
-                song.put(HATS, r0 + row, xm_note(60), INS_OHAT, 26)
+            if row == 14 and b % 2 == 1 and style != "soft":
+                song.put(HATS, r0 + row, xm_note(60), INS_OHAT, human(26))
             else:
-                song.put(HATS, r0 + row, xm_note(60), INS_HAT, 30 if row % 4 == 0 else 20)
+                song.put(HATS, r0 + row, xm_note(60), INS_HAT, human(30 if row % 4 == 0 else 19))
+        if style == "full" and b % 2 == 0:
+            song.put(HATS, r0 + 11, xm_note(60), INS_HAT, human(12))
     if crash:
-        song.put(HATS, start, xm_note(60), INS_CRASH, 40)
+        song.put(HATS, start, xm_note(60), INS_CRASH, 42)
+
+
+def lay_build(song, start, bars):
+    """Four bars that climb: kick on every beat, the snare from quarters to eighths to
+    sixteenths, hats joining in sixteenths, everything louder row by row; toms at the top."""
+    rows = bars * BAR
+    for q in range(rows):
+        r = start + q
+        p = q / rows
+        bar = q // BAR
+        if q % 4 == 0:
+            drum(song, r, INS_KICK, 40 + 20 * p, 60)
+        elif (bar == 0 and q % 4 == 2) or (bar == 1 and q % 2 == 0) or bar >= 2:
+            if bar == bars - 1 and q % BAR >= 12:
+                drum(song, r, INS_TOM, 44 + 10 * p, (67, 64, 60, 55)[q % 4])
+            else:
+                drum(song, r, INS_SNARE, 16 + 36 * p)
+        if bar >= 2 or q % 2 == 0:
+            song.put(HATS, r, xm_note(60), INS_HAT, human(10 + 18 * p + (6 if q % 4 == 0 else 0)))
+
+
+def lay_echo(song):
+    """The echo channel: every lead cell again ECHO_ROWS later, quieter, effects and all."""
+    for row in range(song.rows - 1, -1, -1):
+        cell = song.cells[row][LEAD]
+        if not cell or row + ECHO_ROWS >= song.rows:
+            continue
+        note, ins, vol, eff, par = cell
+        if vol is not None:
+            vol = 0x10 + int(round((vol - 0x10) * ECHO_LEVEL))
+        song.cells[row + ECHO_ROWS][ECHO] = (note, INS_ECHO if ins else None, vol, eff, par)
 
 
 def compose():
-    bars = len(INTRO) + len(THEME) + len(SECOND) + len(THEME) + len(TURN)
+    bars = len(INTRO) + len(THEME) + len(SECOND) + len(BREAK) + len(BUILD) + len(THEME) + len(TURN)
     song = Song(bars)
     r = 0
-    # Intro: pad and bells alone, then bass and a soft beat join.
-    lay_pad(song, r, INTRO, 40)
-    lay_arpeggio(song, r, INTRO[:4], BELL, INS_BELL, 30, 5)
-    lay_arpeggio(song, r + 4 * BAR, INTRO[4:], BELL, INS_BELL, 34, 5)
-    lay_bass(song, r + 4 * BAR, INTRO[4:], 48, busy=False)
-    lay_drums(song, r + 4 * BAR, 4, "soft", crash=False)
-    song.put(DRUM, r + 7 * BAR + 12, xm_note(60), INS_SNARE, 30)
-    song.put(DRUM, r + 7 * BAR + 14, xm_note(60), INS_SNARE, 38)
+    # Intro: the pad swells in under soft bells; then bass and a soft beat join.
+    lay_pad(song, r, INTRO[:4], 8, 36)
+    lay_pad(song, r + 4 * BAR, INTRO[4:], 36)
+    lay_arpeggio(song, r, INTRO[:4], BELL, INS_BELL, 14, 5, to_vol=30)
+    lay_arpeggio(song, r + 4 * BAR, INTRO[4:], BELL, INS_BELL, 30, 5)
+    lay_bass(song, r + 4 * BAR, INTRO[4:], 46, "long")
+    lay_drums(song, r + 4 * BAR, 4, "soft", fills=False, crash=False)
+    drum(song, r + 7 * BAR + 12, INS_SNARE, 26)
+    drum(song, r + 7 * BAR + 13, INS_SNARE, 30)
+    drum(song, r + 7 * BAR + 14, INS_SNARE, 36)
+    drum(song, r + 7 * BAR + 15, INS_SNARE, 42)
     r += len(INTRO) * BAR
     # Main theme.
-    lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, 50)
-    lay_harmony(song, r, THEME_TUNE[31:], 34)
-    lay_pad(song, r, THEME, 34)
-    lay_bass(song, r, THEME, 48)
-    lay_arpeggio(song, r, THEME, BELL, INS_BELL, 22, 6, step=4)
+    lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, 42, slides=THEME_SLIDES)
+    lay_harmony(song, r, THEME_TUNE[31:], 32)
+    lay_pad(song, r, THEME, 38)
+    lay_bass(song, r, THEME, 50)
+    lay_arpeggio(song, r, THEME, BELL, INS_BELL, 22, 5, step=4)
     lay_drums(song, r, len(THEME), "full")
     r += len(THEME) * BAR
-    # Second theme: the tune moves to the bells, plucked chops underneath.
-    lay_tune(song, r, SECOND_TUNE, BELL, INS_BELL, 40, release=False)
-    lay_chops(song, r, SECOND, 34)
-    lay_pad(song, r, SECOND, 38)
-    lay_bass(song, r, SECOND, 46)
-    lay_drums(song, r, len(SECOND), "full")
+    # Second theme: the tune moves to the bells, plucked chops underneath; half-time
+    # drums for its first half, the full beat for its second.
+    lay_tune(song, r, SECOND_TUNE, BELL, INS_BELL, 42, release=False)
+    lay_chops(song, r, SECOND, 32)
+    lay_pad(song, r, SECOND, 40)
+    lay_bass(song, r, SECOND, 48)
+    lay_drums(song, r, 8, "half", phrase=1)
+    lay_drums(song, r + 8 * BAR, 8, "full", crash=False, phrase=2)
     # counter-melody on the lead: long notes a sixth below, entering late
     for b in range(8, 16):
         tones = chord_tones(chord_at(SECOND, b, 0))
-        # the last one ends before the return's pick-up note
-        song.note(LEAD, r + b * BAR, closest(tones[1], midi("B4")), INS_LEAD, 34, 14 if b < 15 else 10)
+        row = r + b * BAR
+        song.note(LEAD, row, closest(tones[1], midi("B4")), INS_LEAD, human(30), 12)
+        for q in range(row + 4, row + 12):
+            song.fx(LEAD, q, FX_VIBRATO, VIBRATO)
     r += len(SECOND) * BAR
+    # Breakdown: the drums stop; the lead sings alone over a soft pad and a deep bass, and
+    # its echo answers.
+    lay_tune(song, r, BREAK_TUNE, LEAD, INS_LEAD, 22, slides=BREAK_SLIDES)
+    lay_pad(song, r, BREAK, 24, 18)
+    lay_bass(song, r, BREAK, 30, "long")
+    for b in range(len(BREAK)):
+        tones = chord_tones(BREAK[b])
+        song.note(BELL, r + b * BAR, closest(tones[0], midi("A5")), INS_BELL, human(14, 2))
+    r += len(BREAK) * BAR
+    # Build: into the theme's return.
+    lay_build(song, r, len(BUILD))
+    lay_pad(song, r, BUILD, 18, 48)
+    lay_bass(song, r, BUILD, 40, "pedal")
+    lay_arpeggio(song, r + 2 * BAR, BUILD[2:], BELL, INS_BELL, 16, 5, to_vol=34)
+    song.put(LEAD, r, xm.KEY_OFF)
+    r += len(BUILD) * BAR
     # Main theme again, a tone higher, the bells doubling it an octave up.
     up = transposed(THEME, RETURN_KEY)
-    lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, 52, RETURN_KEY)
+    lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, 44, RETURN_KEY, slides=THEME_SLIDES, fade_last=True)
     lay_tune(song, r, THEME_TUNE[1:], BELL, INS_BELL, 26, 12 + RETURN_KEY, release=False)
-    lay_harmony(song, r, THEME_TUNE, 34, RETURN_KEY)
-    lay_pad(song, r, up, 36)
-    lay_bass(song, r, up, 48)
-    lay_drums(song, r, len(THEME), "full")
+    lay_harmony(song, r, THEME_TUNE, 32, RETURN_KEY)
+    lay_pad(song, r, up, 40)
+    lay_bass(song, r, up, 52)
+    lay_drums(song, r, len(THEME), "full", phrase=1)
     r += len(THEME) * BAR
     # Turnaround back into the intro's second half.
-    lay_pad(song, r, TURN, 38)
+    lay_pad(song, r, TURN, 40, 34)
     lay_bass(song, r, TURN, 50)
-    lay_arpeggio(song, r, TURN, BELL, INS_BELL, 30, 5)
-    lay_drums(song, r, len(TURN), "full")
+    lay_arpeggio(song, r, TURN, BELL, INS_BELL, 30, 5, to_vol=24)
+    lay_drums(song, r, len(TURN), "full", phrase=2)
     song.put(LEAD, r, xm.KEY_OFF)
+    lay_echo(song)
     # Tempo and speed on the very first row.
-    first = song.cells[0][DRUM]
-    song.cells[0][DRUM] = (first[0], first[1], first[2], 0x0F, SPEED) if first else (None, None, None, 0x0F, SPEED)
-    hat = song.cells[0][HATS]
-    song.cells[0][HATS] = (hat[0], hat[1], hat[2], 0x0F, BPM) if hat else (None, None, None, 0x0F, BPM)
+    song.fx(DRUM, 0, FX_SPEED, SPEED)
+    song.fx(HATS, 0, FX_SPEED, BPM)
     return song
 
 
@@ -364,7 +543,7 @@ def tie_at_restart(song, restart_row):
         for row in range(restart_row - 1, -1, -1):
             c = song.cells[row][ch]
             if c and c[0] is not None:
-                if c[0] != xm.KEY_OFF and c[1] in (INS_PAD, INS_LEAD, INS_BASS):
+                if c[0] != xm.KEY_OFF and c[1] in SUSTAINED:
                     eff, par = (cell[3], cell[4]) if cell else (None, None)
                     song.cells[restart_row][ch] = (c[0], c[1], c[2], eff, par)
                 break

@@ -10,11 +10,13 @@ import os
 import random
 import sys
 
-from synth import (TAU, bandpass, fade_edges, noise, normalise, one_pole_highpass,
-                   one_pole_lowpass, remove_dc, write_wav)
+from synth import (TAU, bandpass, echoes, fade_edges, noise, normalise, one_pole_highpass,
+                   one_pole_lowpass, remove_dc, smooth_noise, swept_bandpass, write_wav)
 
 PEAK_DB = -1.2  # leaves room for the encoder's overshoot below -1 dBFS
-WHISTLE_PEAK_DB = -10.0
+WHISTLE_PEAK_DB = -11.5
+ECHO_FIRST = 0.30  # s, the first return from the hills
+ECHO_GAIN = 0.6   # the first return, of the dulled blast; later ones fainter
 
 
 LEAD_IN = 0.005  # silence before the attack, so the encoder's pre-echo has room
@@ -28,7 +30,7 @@ def _delayed(x, rate):
 
 def bang(rate=22050, length=1.5):
     n = int(rate * length)
-    out = [0.0] * n
+    dry = [0.0] * n
     # Low thump: a sine gliding from 120 Hz down to 40 Hz over 0.2 s.
     phase = 0.0
     for i in range(n):
@@ -36,22 +38,32 @@ def bang(rate=22050, length=1.5):
         f = 40.0 + 80.0 * math.exp(-t / 0.06)
         phase += TAU * f / rate
         env = (1.0 - math.exp(-t / 0.002)) * math.exp(-t / 0.28)
-        out[i] += 0.9 * env * math.sin(phase)
+        dry[i] += 0.9 * env * math.sin(phase)
     # The blast: low-passed noise, fast attack, exponential decay.
     blast = one_pole_lowpass(noise(n, 101), 2500.0, rate)
     rumble = one_pole_lowpass(noise(n, 102), 300.0, rate)
     for i in range(n):
         t = i / rate
         att = 1.0 - math.exp(-t / 0.0015)
-        out[i] += 2.2 * blast[i] * att * math.exp(-t / 0.09)
-        out[i] += 3.0 * rumble[i] * att * math.exp(-t / 0.35)
+        dry[i] += 2.2 * blast[i] * att * math.exp(-t / 0.09)
+        dry[i] += 3.4 * rumble[i] * att * math.exp(-t / 0.2)
+    # The distant echo: the blast come back dull from the hills, first after 0.3 s, then
+    # rolling on in a smear of later, softer returns.
+    dull = one_pole_lowpass(one_pole_lowpass(dry, 700.0, rate), 1100.0, rate)
+    rng = random.Random(104)
+    taps = [(ECHO_FIRST, ECHO_GAIN)]
+    d = ECHO_FIRST
+    while d < length - 0.2:
+        d += rng.uniform(0.012, 0.045)
+        taps.append((d, ECHO_GAIN * rng.uniform(0.2, 0.45) * math.exp(-(d - ECHO_FIRST) / 0.25)))
+    out = [a + b for a, b in zip(dry, echoes(dull, taps, rate))]
     # Crackling tail: sparse short clicks, thinning and fading out.
     rng = random.Random(103)
     t = 0.22
     while t < length - 0.08:
         fade = (1.0 - (t - 0.22) / (length - 0.3)) ** 1.5
         start = int(t * rate)
-        amp = rng.uniform(0.6, 1.6) * fade
+        amp = rng.uniform(0.4, 1.2) * fade
         dur = rng.randint(12, 50)
         tone = rng.uniform(1500.0, 5000.0)
         sign = rng.choice((-1.0, 1.0))
@@ -59,7 +71,7 @@ def bang(rate=22050, length=1.5):
             if start + k < n:
                 e = math.exp(-k / (dur * 0.3))
                 out[start + k] += sign * amp * e * math.sin(TAU * tone * k / rate + 0.3)
-        t += rng.expovariate(1.0 / (0.012 + 0.05 * (t - 0.22)))
+        t += rng.expovariate(1.0 / (0.015 + 0.06 * (t - 0.22)))
     out = one_pole_highpass(out, 25.0, rate)
     out = fade_edges(out, rate, 0.003, 0.05)
     out = remove_dc(_delayed(out, rate))
@@ -67,62 +79,76 @@ def bang(rate=22050, length=1.5):
 
 
 def whistle(rate=44100, length=2.5):
+    """A rocket's whistle: breath through a narrow band that follows a rising pitch, with a
+    faint tone at its heart, fading in and swelling as the rocket climbs."""
     n = int(rate * length)
-    out = [0.0] * n
-    phase = 0.0
     f0, f1 = 1200.0, 2600.0
+    wobble = smooth_noise(n, rate, 9.0, 202)
+    pitch = []
     for i in range(n):
         t = i / rate
-        f = f0 * (f1 / f0) ** (t / length)
-        f *= 1.0 + 0.012 * math.sin(TAU * 7.0 * t)  # slight vibrato
-        phase += TAU * f / rate
-        env = min(1.0, t / 0.08) * (0.85 + 0.15 * t / length)
-        out[i] = env * (math.sin(phase) + 0.12 * math.sin(2.0 * phase))
-    hiss = bandpass(noise(n, 201), 5000.0, 1.5, rate)
+        f = f0 * (f1 / f0) ** ((t / length) ** 0.85)
+        f *= 1.0 + 0.006 * math.sin(TAU * 6.0 * t) + 0.008 * wobble[i]   # slight, uneven wobble
+        pitch.append(f)
+    breath = swept_bandpass(noise(n, 201), pitch, 20.0, rate)
+    overtone = swept_bandpass(noise(n, 203), [2.0 * f for f in pitch], 20.0, rate)
+    air = bandpass(noise(n, 204), 6000.0, 0.9, rate)
+    out, phase = [], 0.0
     for i in range(n):
         t = i / rate
-        out[i] += 0.3 * hiss[i] * min(1.0, t / 0.03) * (1.0 - 0.4 * t / length)
+        phase += TAU * pitch[i] / rate
+        fade_in = min(1.0, t / 0.45) ** 2 * (3.0 - 2.0 * min(1.0, t / 0.45))
+        swell = 0.55 + 0.45 * math.sin(0.5 * math.pi * min(1.0, t / 2.1))
+        tone = 0.18 * math.sin(phase)
+        out.append(fade_in * swell * (3.4 * breath[i] + 1.0 * overtone[i] + tone + 0.1 * air[i]))
     out = remove_dc(out)
     out = fade_edges(out, rate, 0.004, 0.03)
-    # Nearly a pure tone and up to three at once over the music: 9 dB below the
-    # others so the mix does not clip.
     return normalise(out, WHISTLE_PEAK_DB)
 
 
-def pop(rate=44100, length=0.4):
+def pop(rate=44100, length=0.45):
+    """A champagne cork: a soft-edged click, a short hollow breath of the neck around 650 Hz,
+    then a fizz of tiny bubbles, each a blip rising in pitch, thinning out."""
     n = int(rate * length)
     out = [0.0] * n
     onset = int(LEAD_IN * rate)
-    # The sharp click: a very short burst of bright noise.
-    click = one_pole_highpass(noise(n, 301), 1500.0, rate)
+    # The click: a very short burst of noise, its top end rounded off.
+    click = one_pole_lowpass(one_pole_highpass(noise(n, 301), 900.0, rate), 7000.0, rate)
     for i in range(onset, n):
         k = i - onset
-        out[i] += 1.2 * click[i] * math.exp(-k / (0.0012 * rate))
-    # The hollow resonance of the neck, falling slightly in pitch, gone in ~80 ms.
-    phase = phase2 = 0.0
+        out[i] += 1.3 * click[i] * (1.0 - math.exp(-k / 8.0)) * math.exp(-k / (0.0015 * rate))
+    # The hollow resonance: noise through the neck's band, falling slightly, gone in ~80 ms,
+    # and a low puff of air under it.
+    centres = [640.0 + 140.0 * math.exp(-max(0, i - onset) / rate / 0.015) for i in range(n)]
+    neck = swept_bandpass(noise(n, 304), centres, 9.0, rate)
+    puff = one_pole_lowpass(noise(n, 305), 250.0, rate)
     for i in range(onset, n):
         t = (i - onset) / rate
-        f = 560.0 + 160.0 * math.exp(-t / 0.02)
-        phase += TAU * f / rate
-        phase2 += TAU * 2.3 * f / rate
-        env = (1.0 - math.exp(-t / 0.0008)) * math.exp(-t / 0.02)
-        out[i] += env * (0.9 * math.sin(phase) + 0.25 * math.sin(phase2))
-    # A soft fizz of bubbles that stays a little longer.
-    fizz = one_pole_highpass(noise(n, 302), 4000.0, rate)
+        att = 1.0 - math.exp(-t / 0.0008)
+        out[i] += 4.5 * neck[i] * att * math.exp(-t / 0.025)
+        out[i] += 6.0 * puff[i] * att * math.exp(-t / 0.012)
+    # The fizz: a soft hiss and many small bubbles, dense at first, then fewer and fainter.
+    hiss = one_pole_lowpass(one_pole_highpass(noise(n, 302), 3500.0, rate), 11000.0, rate)
     rng = random.Random(303)
     for i in range(onset, n):
         t = (i - onset) / rate
-        out[i] += 0.12 * fizz[i] * min(1.0, t / 0.01) * math.exp(-t / 0.12)
-    t = 0.02
-    while t < length - 0.05:
-        start = int(t * rate)
-        f = rng.uniform(2500.0, 6000.0)
-        a = 0.08 * math.exp(-t / 0.15)
-        for k in range(60):
+        out[i] += 0.10 * hiss[i] * min(1.0, t / 0.015) * math.exp(-t / 0.09)
+    t = 0.012
+    while t < length - 0.04:
+        start = onset + int(t * rate)
+        f = rng.uniform(2200.0, 5500.0)
+        rise = rng.uniform(1.2, 1.8)
+        dur = rng.uniform(0.002, 0.006)
+        a = rng.uniform(0.3, 1.0) * 0.14 * math.exp(-t / 0.13)
+        m = int(dur * rate)
+        ph = 0.0
+        for k in range(m):
             if start + k < n:
-                out[start + k] += a * math.exp(-k / 15.0) * math.sin(TAU * f * k / rate)
-        t += rng.uniform(0.004, 0.02)
-    out = remove_dc(out)
+                ph += TAU * f * (1.0 + (rise - 1.0) * k / m) / rate
+                e = math.sin(math.pi * k / m) * math.exp(-3.0 * k / m)
+                out[start + k] += a * e * math.sin(ph)
+        t += rng.expovariate(1.0 / (0.0015 + 0.014 * t))
+    out = remove_dc(one_pole_highpass(out, 30.0, rate))
     out = fade_edges(out, rate, LEAD_IN, 0.04)
     return normalise(out, PEAK_DB)
 

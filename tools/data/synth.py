@@ -49,6 +49,48 @@ def bandpass(x, centre, q, rate):
     return out
 
 
+def swept_bandpass(x, centres, q, rate):
+    """Two-pole band-pass whose centre follows `centres` (Hz, one per sample), with a
+    constant peak gain; coefficients are refreshed every 16 samples."""
+    x1 = x2 = y1 = y2 = 0.0
+    out = []
+    for i, v in enumerate(x):
+        if i % 16 == 0:
+            w = TAU * centres[i] / rate
+            alpha = math.sin(w) / (2.0 * q)
+            a0 = 1.0 + alpha
+            b0, a1, a2 = alpha / a0, -2.0 * math.cos(w) / a0, (1.0 - alpha) / a0
+        y = b0 * (v - x2) - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, v, y1, y
+        out.append(y)
+    return out
+
+
+def smooth_noise(n, rate, hz, seed):
+    """A slowly wandering value in about -1..1: noise points every 1/hz s, joined by
+    raised-cosine steps."""
+    rng = random.Random(seed)
+    step = max(1, int(rate / hz))
+    points = [rng.uniform(-1.0, 1.0) for _ in range(n // step + 2)]
+    out = []
+    for i in range(n):
+        k, f = divmod(i, step)
+        w = 0.5 - 0.5 * math.cos(math.pi * f / step)
+        out.append(points[k] * (1.0 - w) + points[k + 1] * w)
+    return out
+
+
+def echoes(x, taps, rate):
+    """Only the delayed, scaled copies of x, its length kept: taps are (delay in s, gain)."""
+    out = [0.0] * len(x)
+    n = len(x)
+    for delay, gain in taps:
+        d = int(delay * rate)
+        for i in range(n - d):
+            out[i + d] += gain * x[i]
+    return out
+
+
 def remove_dc(x):
     """Subtract the mean so the sound has no DC offset."""
     m = sum(x) / len(x)
