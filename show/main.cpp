@@ -1,7 +1,12 @@
-// main.cpp -- the program: the show on the desktop.
-#include "show/show.h"
+// main.cpp -- the program: the command line, then the show on the desktop.
+#include "show/desktop.h"
+#include "show/options.h"
+#include <cstdio>
 
-int main()
+int main(int argc, char** argv)
 {
-    return ShowMain();
+    int code = ParseOptions(argc, argv, &showOptions, stdout, stderr);
+    if (code >= 0)
+        return code;
+    return RunOnDesktop(showOptions);
 }
