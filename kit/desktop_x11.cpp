@@ -16,6 +16,29 @@ unsigned long X11RootWindow()
     return root;
 }
 
+static bool badWindow = false;
+static int NoteError(Display*, XErrorEvent*)
+{
+    badWindow = true;
+    return 0;
+}
+
+bool X11WindowExists(unsigned long xid)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    // Xlib's own handler ends the program on a bad window id; SDL would meet one so.
+    badWindow = false;
+    XErrorHandler old = XSetErrorHandler(NoteError);
+    XWindowAttributes attributes;
+    Status ok = XGetWindowAttributes(display, (Window)xid, &attributes);
+    XSync(display, False);
+    XSetErrorHandler(old);
+    XCloseDisplay(display);
+    return ok && !badWindow;
+}
+
 double X11ResourceDpi()
 {
     Display* display = XOpenDisplay(nullptr);

@@ -80,6 +80,7 @@ void DispatchEvent(const SDL_Event& event);
 
 // ---- The desktop (desktop_x11.cpp, video_sdl.cpp, window.cpp) ----
 unsigned long X11RootWindow();            // 0 without an X display
+bool X11WindowExists(unsigned long xid);
 double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
 double DesktopScale(int display);         // the launcher's size factor: 1 at 96 dpi, in quarter steps
 int  ChosenDisplay();                     // the monitor the command line chose, or -1

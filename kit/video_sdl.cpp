@@ -129,6 +129,8 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
 {
     title = title ? title : "";
     if (choice.foreign) {
+        if (!X11WindowExists(choice.foreign))
+            return nullptr;
         // The renderer wants OpenGL; SDL cannot change a foreign window's flags later.
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
         return SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);

@@ -5,6 +5,7 @@
 #include "kit/mixer.h"
 #include "kit/sound.h"
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
@@ -327,11 +328,34 @@ TEST(SoundDevice, OpensOnTheDummyDriverAndClosesAtShutdown)
     unsetenv("SDL_AUDIODRIVER");
 }
 
-TEST(SoundDevice, NoDeviceGivesZero)
+// Without a device the show still runs: one line says so, and the mix goes on at the
+// device's pace, so sounds end and the music moves on as they would with a card.
+TEST(SoundDevice, NoDeviceMeansSilentPlayWithTheMixStillAdvancing)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(SoundInit(), 0);
-    EXPECT_FALSE(kit::AudioDeviceIsOpen());
-    kit::SoundShutdown();
+    for (bool chosen : {false, true}) {
+        SoundChooseSilent(chosen ? 1 : 0);        // a screensaver asks for silence itself
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(SoundInit(), 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(kit::AudioDeviceIsOpen());
+        if (chosen) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_NE(err.find("no sound device"), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+        ASSERT_EQ(SoundLoadFile(0, OggPath("bell").c_str()), 1);
+        SoundPlay(0);
+        kit::SilentAudioAdvance();
+        EXPECT_TRUE(kit::VoicePlaying(0)) << "the 0.14 s bell cannot be over at once";
+        for (int waited = 0; waited < 3000 && kit::VoicePlaying(0); waited += 10) {
+            SDL_Delay(10);
+            kit::SilentAudioAdvance();
+        }
+        EXPECT_FALSE(kit::VoicePlaying(0)) << "the silent mix did not advance";
+        kit::SoundShutdown();
+    }
+    SoundChooseSilent(0);
     unsetenv("SDL_AUDIODRIVER");
 }
