@@ -4,6 +4,9 @@ JOBS  ?= $(shell nproc)
 
 .PHONY: setup build test run art data bench package clean
 
+# No "Entering directory" lines from the makes that CMake's build runs below this one.
+MAKEFLAGS += --no-print-directory
+
 setup:
 	@scripts/setup.sh
 
@@ -15,8 +18,11 @@ build: setup
 # UndefinedBehaviorSanitizer (build-asan/).
 test: build
 	@tests/fetch-fixtures.sh $(BUILD)/fixtures
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
-	@JOBS=$(JOBS) scripts/test-sanitize.sh
+	@normal=passed sanitized=passed; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900) || normal=FAILED; \
+	JOBS=$(JOBS) scripts/test-sanitize.sh || sanitized=FAILED; \
+	echo "make test: normal run $$normal, sanitizer run $$sanitized"; \
+	[ $$normal = passed ] && [ $$sanitized = passed ]
 
 run: build
 	@cd data && ../$(BUILD)/nivaflare
