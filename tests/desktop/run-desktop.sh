@@ -17,6 +17,7 @@
 #       sigterm    SIGTERM during the show ends it with exit 0
 #       sigint     SIGINT, the same
 #       boxterm    SIGTERM while a message box is up ends the program
+#       badscreen  --screen naming a monitor that is not there: one line, exit 2
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
 CASE=$1 PROGRAM=$2 DATA=$3 CLOSER=$4 HOLDER=$5 RESOURCES=$6 SHOTS=$7
@@ -283,6 +284,14 @@ boxterm)
     kill -TERM "$PID"
     WaitExit 3
     [ "$CODE" = 0 ] || fail "SIGTERM with the box up: exit $CODE, wanted 0"
+    pass
+    ;;
+badscreen)
+    OPTS="--screen 1"
+    Start SDL_AUDIODRIVER=dummy
+    WaitExit 5
+    [ "$CODE" = 2 ] || fail "--screen 1 with one monitor: exit $CODE, wanted 2"
+    [ "$(Lines)" = 1 ] && grep -q "monitors are 0 to 0" "$WORK/program.log" || fail "not the one line wanted"
     pass
     ;;
 *) fail "unknown case" ;;
