@@ -11,7 +11,8 @@
 #       nosound    no audio device: one line, the launcher, Enter starts, a 5 ms Escape tap ends it
 #       escape     Escape in the launcher ends the program, no show
 #       dpi        Xft.dpi 192: the launcher at twice its size, its text drawn large
-#       window     --window: 800 x 600, F11 to full screen and back, the close box ends it
+#       window     --window: 800 x 600, F11 to full screen and back, 4:3 kept when resized,
+#                  the close box ends it
 #       windowid   --window-id into a window the test opens: no launcher, plays there, SIGTERM ends it
 #       saver      --root with XSCREENSAVER_WINDOW naming the window: the same
 #       sigterm    SIGTERM during the show ends it with exit 0
@@ -229,6 +230,18 @@ window)
     sleep 1
     FindShow
     [ "$(Size "$SHOW")" = 800x600 ] || fail "Alt+Enter gave $(Size "$SHOW"), not the window again"
+    # Resized wide, the picture keeps 4:3: 667 x 500 in the middle, black bars either side.
+    xdotool windowsize "$SHOW" 1000 500
+    sleep 1
+    FindShow
+    [ "$(Size "$SHOW")" = 1000x500 ] || fail "the resize gave $(Size "$SHOW")"
+    import -window "$SHOW" "$SHOTS/window-wide.png"
+    BarLit() {
+        convert "$SHOTS/window-wide.png" -crop "$1" +repage -colorspace gray -threshold 1% \
+            -format "%[fx:round(mean*w*h)]" info:
+    }
+    [ "$(BarLit 160x500+0+0)" = 0 ] && [ "$(BarLit 160x500+840+0)" = 0 ] || fail "no black bars at the sides"
+    [ "$(BarLit 600x500+200+0)" -ge 1000 ] || fail "the picture is not in the middle"
     "$CLOSER" "$SHOW" || fail "could not send the close request"
     WaitExit 10
     [ "$CODE" = 0 ] || fail "the close request: exit $CODE, wanted 0"
