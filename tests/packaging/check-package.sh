@@ -1,8 +1,8 @@
 #!/bin/bash
 # check-package.sh -- builds the Debian package from a finished build tree and checks it
-# as a distribution would: lintian with no error and no warning (pedantic notes too),
-# AppStream's validator, the desktop entries' validator, and what xscreensaver and the
-# icon theme look for.
+# as a distribution would: lintian with no error and no warning (pedantic and
+# experimental notes too), AppStream's validator, the desktop entries' validator, and
+# what xscreensaver and the icon theme look for; then the installed commands run.
 #
 #   check-package.sh BUILD_DIR
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
@@ -22,7 +22,7 @@ DEB=$(ls "$WORK"/out/*.deb 2>/dev/null | head -1)
 [ -n "$DEB" ] || fail "no package made"
 
 # lintian: nothing at all to report, pedantic notes included.
-lintian --pedantic --fail-on error,warning,info,pedantic "$DEB" >"$WORK/lintian.log" 2>&1
+lintian --pedantic --display-experimental --fail-on error,warning,info,pedantic,experimental "$DEB" >"$WORK/lintian.log" 2>&1
 status=$?
 grep -v "running with root privileges" "$WORK/lintian.log"
 [ $status = 0 ] || fail "lintian found faults"
@@ -52,4 +52,9 @@ for png in "$R"/share/icons/hicolor/*x*/apps/nivaflare.png; do
     [ "$got" = "$size 0" ] || fail "$png: '$got', wanted '$size 0' (size, corner alpha)"
 done
 [ -f "$R/share/man/man6/nivaflare.6.gz" ] && [ -f "$R/share/man/man1/nivaflare-render.1.gz" ] || fail "manual pages"
+# The installed commands find their program and data, also through the hack's link.
+"$R/libexec/xscreensaver/nivaflare" --version | grep -q '^nivaflare ' || fail "the hack's link does not run the show"
+"$R/games/nivaflare" --help | grep -q -- '--window-id' || fail "/usr/games/nivaflare --help"
+"$R/games/nivaflare-render" --frames 2 --wav "$WORK/two.wav" >/dev/null 2>&1 && [ -s "$WORK/two.wav" ] ||
+    fail "the installed renderer does not run"
 echo "PASS: $(basename "$DEB")"
