@@ -4,6 +4,9 @@ JOBS  ?= $(shell nproc)
 
 .PHONY: setup setup-run build build-run test run art data bench package clean
 
+# No "Entering directory" lines from the makes that CMake's build runs below this one.
+MAKEFLAGS += --no-print-directory
+
 # Both package sets of packages.txt; setup-run only the one that builds and runs the show.
 setup:
 	@scripts/setup.sh
@@ -25,8 +28,11 @@ build-run: setup-run
 # The test media live in .cache/fixtures, shared by both builds and kept by make clean.
 test: build
 	@tests/fetch-fixtures.sh
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
-	@JOBS=$(JOBS) scripts/test-sanitize.sh
+	@normal=passed sanitized=passed; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900) || normal=FAILED; \
+	JOBS=$(JOBS) scripts/test-sanitize.sh || sanitized=FAILED; \
+	echo "make test: normal run $$normal, sanitizer run $$sanitized"; \
+	[ $$normal = passed ] && [ $$sanitized = passed ]
 
 run: build-run
 	@cd data && ../$(BUILD)/nivaflare

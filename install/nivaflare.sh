@@ -3,4 +3,4 @@
 # patterns from the current directory.
 here=$(dirname "$(readlink -f "$0")")
 cd "$here/../share/nivaflare/data" || exit 1
-exec "$here/../lib/nivaflare/nivaflare" "$@"
+exec "$here/../libexec/nivaflare/nivaflare" "$@"

@@ -14,6 +14,8 @@ static bool mouseOpen = false;
 static bool keyDown[KEY_COUNT];      // live state, from events
 static bool keySnapshot[KEY_COUNT];  // as of the last KeyboardPoll
 static bool keySeenDown[KEY_COUNT];  // KeyboardReleased saw the key down
+static bool keyPressed[KEY_COUNT];   // went down since the last poll: a tap between two polls still counts
+static bool quitRequested = false;   // a close request, SIGTERM or SIGINT (SDL's quit event)
 static int mouseX, mouseY;
 static unsigned mouseButtons;
 
@@ -86,11 +88,19 @@ int KeyScanCodeOfName(const char* name)
 
 static void OnKeyEvent(const SDL_Event& event)
 {
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        quitRequested = true;
+        return;
+    }
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
         return;
     int code = ScanCodeOfSdl(event.key.keysym.scancode);
-    if (code > 0 && code < KEY_COUNT)
+    if (code > 0 && code < KEY_COUNT) {
         keyDown[code] = event.type == SDL_KEYDOWN;
+        if (event.type == SDL_KEYDOWN)
+            keyPressed[code] = true;
+    }
 }
 
 int KeyboardInit()
@@ -101,6 +111,8 @@ int KeyboardInit()
     std::memset(keyDown, 0, sizeof keyDown);
     std::memset(keySnapshot, 0, sizeof keySnapshot);
     std::memset(keySeenDown, 0, sizeof keySeenDown);
+    std::memset(keyPressed, 0, sizeof keyPressed);
+    quitRequested = false;
     if (!kit::OffscreenActive())
         kit::AddEventHandler(OnKeyEvent);
     keyboardOpen = true;
@@ -118,7 +130,12 @@ void KeyboardPoll()
         return;
     }
     kit::PumpEvents();
-    std::memcpy(keySnapshot, keyDown, sizeof keySnapshot);
+    for (int k = 0; k < KEY_COUNT; k++)
+        keySnapshot[k] = keyDown[k] || keyPressed[k];
+    std::memset(keyPressed, 0, sizeof keyPressed);
+    // Whatever asked the program to end, the show ends as it does on Escape.
+    if (quitRequested)
+        keySnapshot[KEY_ESCAPE] = true;
 }
 
 int KeyboardHeld(int scanCode)
@@ -163,6 +180,8 @@ void MousePoll()
 }
 
 namespace kit {
+bool QuitRequested() { return quitRequested; }
+
 void InputShutdown()
 {
     keyboardOpen = false;
@@ -170,5 +189,7 @@ void InputShutdown()
     std::memset(keyDown, 0, sizeof keyDown);
     std::memset(keySnapshot, 0, sizeof keySnapshot);
     std::memset(keySeenDown, 0, sizeof keySeenDown);
+    std::memset(keyPressed, 0, sizeof keyPressed);
+    quitRequested = false;
 }
 }

@@ -98,6 +98,18 @@ void PumpEvents();                        // drain pending SDL events through ev
 void DispatchEvent(const SDL_Event& event);
 void KeepEventsFlowing();                 // during long loads: PumpEvents, at most every 40 ms (events_busy.cpp)
 
+// ---- The desktop (desktop_x11.cpp, video_sdl.cpp, window.cpp) ----
+unsigned long X11RootWindow();            // 0 without an X display
+bool X11WindowExists(unsigned long xid);
+double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
+double DesktopScale(int display);         // the launcher's size factor: 1 at 96 dpi, in quarter steps
+int  ChosenDisplay();                     // the monitor the command line chose, or -1
+int  LauncherDisplay();                   // the monitor the launcher is on; 0 without one
+void SilentAudioAdvance();                // without a device: the mix pulled as a device would
+
+// ---- Quitting (input.cpp): a close request or SIGTERM/SIGINT, read as Escape held ----
+bool QuitRequested();
+
 // ---- Shutdown of each group (called by KitShutdown, in this order) ----
 void SoundShutdown();
 void MusicShutdown();

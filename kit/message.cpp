@@ -5,7 +5,32 @@
 #include "kit/trace.h"
 #include "kit/window.h"
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
+
+// A box runs its own event loop, which never reads SDL's quit event: while one is up,
+// SIGTERM and SIGINT end the program at once, as closing the box would.
+static void EndAtOnce(int) { _exit(0); }
+
+namespace {
+struct SignalsEndProgram {
+    struct sigaction oldTerm {}, oldInt {};
+    SignalsEndProgram()
+    {
+        struct sigaction now {};
+        now.sa_handler = EndAtOnce;
+        sigemptyset(&now.sa_mask);
+        sigaction(SIGTERM, &now, &oldTerm);
+        sigaction(SIGINT, &now, &oldInt);
+    }
+    ~SignalsEndProgram()
+    {
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGINT, &oldInt, nullptr);
+    }
+};
+} // namespace
 
 // SDL has no box without an icon; the information box is the plainest it offers, so
 // flags 0 and MB_ICONINFORMATION look alike on this desktop.
@@ -18,6 +43,7 @@ static void ShowBox(const char* caption, const char* text, Uint32 sdlFlags)
             kit::offscreen.onMessage(caption, text);
         return;
     }
+    SignalsEndProgram whileShown;
     if (SDL_ShowSimpleMessageBox(sdlFlags, caption, text, nullptr) != 0)
         std::fprintf(stderr, "%s: %s\n", caption, text);
 }

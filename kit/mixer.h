@@ -10,6 +10,7 @@ namespace kit {
 bool AudioDeviceOpen();                   // true when a device is open (also when it already was)
 void AudioDeviceClose();                  // closes it and quits SDL's audio subsystem
 bool AudioDeviceIsOpen();
+bool AudioDeviceOrSilence();              // a device, or silent play (one line on stderr); always true
 
 // Holds SDL's audio lock while it lives, so the callback never sees a half-made change.
 // Without an open device (offscreen mode, no device) there is nothing to lock.

@@ -206,7 +206,7 @@ int SoundInit()
     KIT_TRACE("SoundInit");
     if (kit::OffscreenActive())
         return kit::Failing(kit::FAIL_SOUND_INIT) ? 0 : 1;   // MixRender is pulled by each present
-    return kit::AudioDeviceOpen() ? 1 : 0;
+    return kit::AudioDeviceOrSilence() ? 1 : 0;
 }
 
 int SoundLoadFile(int n, const char* path)

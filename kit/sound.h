@@ -2,8 +2,12 @@
 #pragma once
 
 // ---- Sound: services and loading ----
-int  SoundInit();                                               // nonzero when an audio device is open (always in offscreen mode)
+int  SoundInit();                                               // nonzero; without an audio device the show plays silently (offscreen: unless told to fail)
 int  SoundLoadFile(int n, const char* path);                    // Ogg Vorbis, decoded whole; 0 and an empty slot on failure
+
+// ---- Sound: the desktop's choices (the command line; offscreen they change nothing) ----
+void SoundChooseSilent(int silent);                             // before SoundInit: open no device, play silently
+void SoundSetMuted(int muted);                                  // the device plays silence; M switches it too
 
 // ---- Sound: playing ----
 void SoundPlay(int n);                                          // once, from the start; restarts only this slot

@@ -8,7 +8,9 @@
 #include "kit/video_sdl.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kit {
 
@@ -53,8 +55,56 @@ int VideoInit()
         video.initialised = !Failing(FAIL_VIDEO_INIT);
         return video.initialised;
     }
+    SdlPreferDesktopDrivers();
     video.initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (video.initialised && SdlVideoProblem()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        video.initialised = false;
+    }
     return video.initialised;
+}
+
+const char* VideoDesktopProblem()
+{
+    KIT_TRACE("VideoDesktopProblem");
+    static std::string problem;
+    if (OffscreenActive())
+        return nullptr;
+    auto set = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        return "no display to show on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    SdlPreferDesktopDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        problem = std::string("no display to show on (") + SDL_GetError() + ")";
+        return problem.c_str();
+    }
+    const char* why = SdlVideoProblem();
+    if (why)
+        problem = why;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return why ? problem.c_str() : nullptr;
+}
+
+int VideoDisplayCount()
+{
+    KIT_TRACE("VideoDisplayCount");
+    if (OffscreenActive() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 0;
+    int count = SDL_GetNumVideoDisplays();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return count > 0 ? count : 0;
+}
+
+void VideoChooseScreen(int windowed, int display, unsigned long xWindow)
+{
+    KIT_TRACE("VideoChooseScreen", windowed, display, (unsigned long long)xWindow);
+    SdlScreenChoose(windowed != 0, display, xWindow);
+}
+
+unsigned long VideoRootWindow()
+{
+    KIT_TRACE("VideoRootWindow");
+    return OffscreenActive() ? 0 : X11RootWindow();
 }
 
 int VideoOpenScreen(int width, int height, int depth, const char* title)
@@ -103,6 +153,7 @@ void VideoPresent()
         return;
     }
     PumpEvents();
+    SilentAudioAdvance();
     if (video.open && video.desktop)
         SdlScreenShow(video.screen.pixels.data(), video.screen.width, video.screen.height);
     SdlHoldFrameCap(video.frameCap);

@@ -8,3 +8,9 @@ int  VideoOpenScreen(int width, int height, int depth, const char* title); // fu
 void VideoSetFrameCap(int framesPerSecond);                     // at most one present per 1/(n + 1) s
 void VideoPresent();                                            // handle window events, show the back buffer at the next retrace, hold the cap
 void VideoClear(int red, int green, int blue);                  // fill the back buffer; colours as bytes 0..255
+
+// ---- Video: the desktop's choices (the program's command line; offscreen they change nothing) ----
+const char*   VideoDesktopProblem();                            // nullptr when a display can show the show; else why not, one line
+int           VideoDisplayCount();                              // monitors; 0 before a display was found
+void          VideoChooseScreen(int windowed, int display, unsigned long xWindow); // before VideoOpenScreen: a window, monitor display (-1: the launcher's), or inside X window xWindow (0: none)
+unsigned long VideoRootWindow();                                // the X root window; 0 without X

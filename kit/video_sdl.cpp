@@ -1,8 +1,13 @@
-// video_sdl.cpp -- the screen's SDL back end: a desktop full-screen window, a
-// renderer with vsync that keeps the 800 x 600 aspect with black bars, and a
-// streaming RGB565 texture that receives the back buffer at every present.
+// video_sdl.cpp -- the screen's SDL back end: a desktop full-screen window on one
+// monitor (or an 800 x 600 resizable window, or a window another program made), a
+// renderer with vsync that keeps the 800 x 600 aspect with black bars, and a streaming
+// RGB565 texture that receives the back buffer at every present.
 #include "kit/video_sdl.h"
+#include "kit/internal.h"
 #include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace kit {
 
@@ -10,6 +15,101 @@ static SDL_Window* window = nullptr;
 static SDL_Renderer* renderer = nullptr;
 static SDL_Texture* texture = nullptr;
 static Uint64 lastPresent = 0;
+static int logicalWidth = 0, logicalHeight = 0;
+static bool handlerAdded = false;
+
+static struct {
+    bool windowed = false;               // start in a window rather than full screen
+    int display = -1;                    // -1: the launcher's monitor
+    unsigned long foreign = 0;           // an X window to play inside; 0: our own
+} choice;
+
+void SdlScreenChoose(bool windowed, int display, unsigned long foreignWindow)
+{
+    choice.windowed = windowed;
+    choice.display = display;
+    choice.foreign = foreignWindow;
+}
+
+int ChosenDisplay() { return choice.display; }
+
+static bool DriverAsked()
+{
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return named && *named;
+}
+
+void SdlPreferDesktopDrivers()
+{
+    // SDL falls back on drivers that show nothing (offscreen, dummy); they are for
+    // those who ask by name. A set environment variable still wins over this default.
+    if (!DriverAsked())
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11",
+                                SDL_HINT_DEFAULT);
+}
+
+const char* SdlVideoProblem()
+{
+    static std::string problem;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return nullptr;
+    if (DriverAsked() || std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0)
+        return nullptr;
+    problem = std::string("no display to show on (no X11 or Wayland server; SDL offers only '") + driver + "')";
+    return problem.c_str();
+}
+
+static int ScreenDisplay()
+{
+    int count = SDL_GetNumVideoDisplays();
+    int d = choice.display >= 0 ? choice.display : LauncherDisplay();
+    return d >= 0 && d < count ? d : 0;
+}
+
+static bool IsFullScreen() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+// As large as the monitor from the start: without a window manager (a bare X server)
+// the full-screen request alone leaves the window at its first size.
+static void GoFullScreen(int display)
+{
+    SDL_Rect bounds;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, desktop.w, desktop.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+static void GoWindowed(int display)
+{
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, logicalWidth, logicalHeight);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+// F11 and Alt+Enter switch between full screen and a window, on the monitor the show is on.
+static void OnScreenKey(const SDL_Event& e)
+{
+    if (!window || choice.foreign || e.type != SDL_KEYDOWN || e.key.repeat ||
+        e.key.windowID != SDL_GetWindowID(window))
+        return;
+    SDL_Scancode key = e.key.keysym.scancode;
+    bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
+    if (key != SDL_SCANCODE_F11 && !(enter && (e.key.keysym.mod & KMOD_ALT)))
+        return;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0)
+        display = ScreenDisplay();
+    if (IsFullScreen())
+        GoWindowed(display);
+    else
+        GoFullScreen(display);
+}
 
 void SdlScreenClose()
 {
@@ -18,11 +118,38 @@ void SdlScreenClose()
     if (renderer)
         SDL_DestroyRenderer(renderer);
     if (window)
-        SDL_DestroyWindow(window);
+        SDL_DestroyWindow(window);       // a foreign window is only let go, not destroyed
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
     lastPresent = 0;
+}
+
+static SDL_Window* MakeWindow(int width, int height, const char* title)
+{
+    title = title ? title : "";
+    if (choice.foreign) {
+        if (!X11WindowExists(choice.foreign))
+            return nullptr;
+        // The renderer wants OpenGL; SDL cannot change a foreign window's flags later.
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+        return SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+    }
+    int display = ScreenDisplay();
+    if (choice.windowed)
+        return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, SDL_WINDOW_RESIZABLE);
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, w = width, h = height;
+    SDL_Rect bounds;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
+        desktop.w > 0 && desktop.h > 0) {
+        x = bounds.x;
+        y = bounds.y;
+        w = desktop.w;
+        h = desktop.h;
+    }
+    return SDL_CreateWindow(title, x, y, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 bool SdlScreenOpen(int width, int height, const char* title)
@@ -30,18 +157,13 @@ bool SdlScreenOpen(int width, int height, const char* title)
     SdlScreenClose();
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return false;
-    // Made as large as the desktop from the start: without a window manager
-    // (a bare X server) the full-screen request alone leaves it at its first size.
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = width, h = height;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
-        x = y = 0;
-        w = desktop.w;
-        h = desktop.h;
-    }
-    window = SDL_CreateWindow(title ? title : "", x, y, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    logicalWidth = width;
+    logicalHeight = height;
+    window = MakeWindow(width, height, title);
     if (window)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (window && !renderer && choice.foreign)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer && SDL_RenderSetLogicalSize(renderer, width, height) == 0)
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                     width, height);
@@ -49,7 +171,11 @@ bool SdlScreenOpen(int width, int height, const char* title)
         SdlScreenClose();
         return false;
     }
-    SDL_ShowCursor(SDL_DISABLE);
+    if (!handlerAdded) {
+        AddEventHandler(OnScreenKey);
+        handlerAdded = true;
+    }
+    SDL_ShowCursor(choice.windowed && !choice.foreign ? SDL_ENABLE : SDL_DISABLE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);

@@ -5,9 +5,12 @@
 
 namespace kit {
 
-bool SdlScreenOpen(int width, int height, const char* title);      // desktop full screen, vsync, no cursor
+bool SdlScreenOpen(int width, int height, const char* title);      // full screen (or as chosen), vsync, no cursor
 void SdlScreenShow(const uint16_t* pixels, int width, int height); // upload and flip; not while minimised
 void SdlScreenClose();                                             // window, renderer and texture released
 void SdlHoldFrameCap(int framesPerSecond);                         // until over 1/(n + 1) s since the last call
+void SdlScreenChoose(bool windowed, int display, unsigned long foreignWindow); // for the next open
+void SdlPreferDesktopDrivers();                                    // before SDL's video init: X11 or Wayland only, unless asked
+const char* SdlVideoProblem();                                     // after SDL's video init: why it cannot show, or nullptr
 
 } // namespace kit

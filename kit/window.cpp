@@ -8,6 +8,7 @@
 #include "kit/trace.h"
 #include "kit/window_draw.h"
 #include <SDL.h>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <string>
@@ -18,6 +19,9 @@
 #define BUTTON_AUTOCHECKBOX 0x0003 // checks itself when activated
 #define PENDING_MAX         16     // kit events kept for WindowWaitEvent; more are dropped
 #define ICON_SIDE           32
+#define BASE_DPI            96.0   // the launcher's layout is in pixels at this resolution
+#define HIGH_DPI            144.0  // a monitor's own figure is trusted from here up
+#define SCALE_MAX           4.0
 
 namespace {
 
@@ -25,6 +29,7 @@ struct KitWindow {
     int id = 0;
     uintptr_t handle = 0;
     int width = 0, height = 0, flags = 0;
+    double scale = 1;                         // desktop pixels per layout pixel (the desktop's DPI)
     SDL_Window* sdl = nullptr;                // desktop only
     std::vector<kit::WindowControl> controls;
     int focus = -1;                           // index into controls
@@ -66,18 +71,36 @@ static KitWindow* WindowOfSdlId(Uint32 sdlId)
     return nullptr;
 }
 
+static int Scaled(int v, double scale) { return (int)std::lround(v * scale); }
+
 static void Present(KitWindow* w)
 {
     if (!w->sdl)
         return;
-    w->picture.width = w->width;
-    w->picture.height = w->height;
-    kit::DrawWindow(&w->picture, w->controls, w->focus);
+    if (w->scale == 1) {
+        w->picture.width = w->width;
+        w->picture.height = w->height;
+        kit::DrawWindow(&w->picture, w->controls, w->focus);
+    } else {
+        // Drawn afresh at the larger size, text included, rather than blown up.
+        std::vector<kit::WindowControl> big = w->controls;
+        for (kit::WindowControl& c : big) {
+            int x1 = Scaled(c.x + c.width, w->scale), y1 = Scaled(c.y + c.height, w->scale);
+            c.x = Scaled(c.x, w->scale);
+            c.y = Scaled(c.y, w->scale);
+            c.width = x1 - c.x;
+            c.height = y1 - c.y;
+        }
+        w->picture.width = Scaled(w->width, w->scale);
+        w->picture.height = Scaled(w->height, w->scale);
+        kit::DrawWindow(&w->picture, big, w->focus, Scaled(WINDOW_FONT_PIXELS, w->scale));
+    }
+    int pw = w->picture.width, ph = w->picture.height;
     SDL_Surface* target = SDL_GetWindowSurface(w->sdl);
     if (!target)
         return;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(w->picture.rgb.data(), w->width, w->height, 24,
-                                                          w->width * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(w->picture.rgb.data(), pw, ph, 24, pw * 3,
+                                                          SDL_PIXELFORMAT_RGB24);
     if (src) {
         SDL_BlitSurface(src, nullptr, target, nullptr);
         SDL_FreeSurface(src);
@@ -91,8 +114,11 @@ static void Queue(int event, int control)
         state.pending.emplace_back(event, control);
 }
 
+// (x, y) in desktop pixels of the window.
 static int ControlAt(const KitWindow& w, int x, int y)
 {
+    x = (int)std::floor(x / w.scale);
+    y = (int)std::floor(y / w.scale);
     for (size_t i = 0; i < w.controls.size(); i++) {
         const kit::WindowControl& c = w.controls[i];
         if (c.kind == kit::CONTROL_KIND_BUTTON && x >= c.x && y >= c.y && x < c.x + c.width && y < c.y + c.height)
@@ -192,7 +218,21 @@ static void OnWindowEvent(const SDL_Event& e)
         KitWindow* w = WindowOfSdlId(e.key.windowID);
         if (!w)
             return;
-        if (e.key.keysym.scancode == SDL_SCANCODE_TAB) {
+        SDL_Scancode key = e.key.keysym.scancode;
+        if (key == SDL_SCANCODE_ESCAPE && !e.key.repeat) {
+            Queue(EVENT_CLOSE, 0);
+        } else if ((key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) && !e.key.repeat &&
+                   !(e.key.keysym.mod & KMOD_ALT)) {
+            // Enter answers for the focused button, else the first: START, the default.
+            int i = w->focus;
+            for (size_t k = 0; i < 0 && k < w->controls.size(); k++)
+                if (w->controls[k].kind == kit::CONTROL_KIND_BUTTON)
+                    i = (int)k;
+            if (i >= 0) {
+                Activate(w, i);
+                Present(w);
+            }
+        } else if (key == SDL_SCANCODE_TAB) {
             MoveFocus(w, (e.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
             Present(w);
         } else if (e.key.keysym.scancode == SDL_SCANCODE_SPACE && !e.key.repeat && w->focus >= 0 &&
@@ -269,9 +309,12 @@ static bool OpenSdlWindow(KitWindow* w, int x, int y, const char* title)
         kit::AddEventHandler(OnWindowEvent);
         state.handlerAdded = true;
     }
+    int display = kit::ChosenDisplay() >= 0 && kit::ChosenDisplay() < SDL_GetNumVideoDisplays() ? kit::ChosenDisplay() : 0;
     if (w->flags == WINDOW_FLAGS_LAUNCHER)
-        x = y = SDL_WINDOWPOS_CENTERED;
-    w->sdl = SDL_CreateWindow(title ? title : "", x, y, w->width, w->height, SDL_WINDOW_SHOWN);
+        x = y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    w->scale = kit::DesktopScale(display);
+    w->sdl = SDL_CreateWindow(title ? title : "", x, y, Scaled(w->width, w->scale), Scaled(w->height, w->scale),
+                              SDL_WINDOW_SHOWN);
     if (!w->sdl)
         return false;
     if (SDL_Surface* icon = MakeIcon()) {
@@ -414,6 +457,30 @@ int WindowEventControl()
 }
 
 namespace kit {
+
+double DesktopScale(int display)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    double dpi = driver && SDL_strcmp(driver, "x11") == 0 ? X11ResourceDpi() : 0;
+    float monitor = 0;
+    if (dpi <= 0 && SDL_GetDisplayDPI(display, &monitor, nullptr, nullptr) == 0 && monitor >= HIGH_DPI)
+        dpi = monitor;
+    if (dpi <= BASE_DPI)
+        return 1;
+    double scale = std::round(dpi / BASE_DPI * 4) / 4;
+    return scale > SCALE_MAX ? SCALE_MAX : scale;
+}
+
+int LauncherDisplay()
+{
+    for (auto& entry : state.windows)
+        if (entry.second.sdl) {
+            int d = SDL_GetWindowDisplayIndex(entry.second.sdl);
+            if (d >= 0)
+                return d;
+        }
+    return 0;
+}
 
 const std::vector<WindowControl>* WindowControlsOf(int id)
 {

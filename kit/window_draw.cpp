@@ -58,9 +58,9 @@ static void DottedRect(WindowPicture* p, int x, int y, int w, int h, uint32_t rg
     }
 }
 
-int WindowFontPixels(const std::vector<WindowControl>& controls)
+int WindowFontPixels(const std::vector<WindowControl>& controls, int largest)
 {
-    int size = WINDOW_FONT_PIXELS;
+    int size = largest;
     for (const WindowControl& c : controls) {
         while (size > WINDOW_FONT_MIN && FontTextWidth(c.text.c_str(), size) > c.width)
             size--;
@@ -122,11 +122,11 @@ static void DrawButton(WindowPicture* p, const WindowControl& c, bool focused, i
         DottedRect(p, c.x + 3 + shift, c.y + 3 + shift, c.width - 6, c.height - 6, WINDOW_TEXT_RGB);
 }
 
-void DrawWindow(WindowPicture* p, const std::vector<WindowControl>& controls, int focus)
+void DrawWindow(WindowPicture* p, const std::vector<WindowControl>& controls, int focus, int largest)
 {
     p->rgb.assign((size_t)p->width * p->height * 3, 0);
     FillRect(p, 0, 0, p->width, p->height, WINDOW_FACE_RGB);
-    int size = WindowFontPixels(controls);
+    int size = WindowFontPixels(controls, largest);
     for (size_t i = 0; i < controls.size(); i++) {
         const WindowControl& c = controls[i];
         if (c.kind == CONTROL_KIND_BUTTON)

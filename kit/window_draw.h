@@ -35,11 +35,12 @@ struct WindowPicture {
 
 // The text size for the whole window: the largest, up to WINDOW_FONT_PIXELS, at which
 // every label's text fits its width (a small window with long credit lines).
-int WindowFontPixels(const std::vector<WindowControl>& controls);
+int WindowFontPixels(const std::vector<WindowControl>& controls, int largest = WINDOW_FONT_PIXELS);
 
 // Paints the background and every control; `focus` is the index of the focused
-// control in `controls`, or -1.
-void DrawWindow(WindowPicture* picture, const std::vector<WindowControl>& controls, int focus);
+// control in `controls`, or -1; `largest` caps the text size (larger on high-DPI desktops).
+void DrawWindow(WindowPicture* picture, const std::vector<WindowControl>& controls, int focus,
+                int largest = WINDOW_FONT_PIXELS);
 
 // Inspection of an open window (window.cpp), for the tests: its controls in the order
 // added, the index of the focused one, and its client area painted as it stands.

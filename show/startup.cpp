@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "show/fps_overlay.h"
 #include "show/midnight.h"
+#include "show/options.h"
 #include "show/scenes.h"
 #include "show/settings.h"
 #include "show/show.h"
@@ -158,7 +159,8 @@ int ShowMain()
     CreateLists();
     if (CheckServices()) {
         LoadSounds();
-        if (RunLauncher())
+        // A screensaver plays at once, in the window it was given.
+        if (ScreensaverMode(showOptions) || RunLauncher())
             RunShow();
     }
     KitShutdown();

@@ -3,6 +3,8 @@
 #include "kit/kit.h"
 #include "kit/offscreen.h"
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <cstdlib>
 #include <set>
 
 struct ScriptedKeys : ::testing::Test {
@@ -95,4 +97,72 @@ TEST(KeyboardInitCheck, FailsWhenTheServiceIsMadeToFail)
     EXPECT_NE(MouseInit(), 0);
     KitShutdown();
     kit::OffscreenEnd();
+}
+
+// The desktop key table, fed real SDL events on SDL's dummy video driver.
+struct DesktopKeys : ::testing::Test {
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_NE(VideoInit(), 0) << SDL_GetError();
+        ASSERT_NE(KeyboardInit(), 0);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        KitShutdown();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    static void Push(Uint32 type, SDL_Scancode key)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = key;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_F(DesktopKeys, ATapBetweenTwoPollsCountsAsHeldAtTheNextPoll)
+{
+    Push(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    Push(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+    KeyboardPoll();
+    EXPECT_NE(KeyboardHeld(KEY_ESCAPE), 0) << "a press and release between polls was lost";
+    KeyboardPoll();
+    EXPECT_EQ(KeyboardHeld(KEY_ESCAPE), 0) << "the tap counts at one poll only";
+    // A key held across polls stays held, and reads as released once let go.
+    Push(SDL_KEYDOWN, SDL_SCANCODE_F);
+    KeyboardPoll();
+    EXPECT_NE(KeyboardHeld(KEY_F), 0);
+    KeyboardPoll();
+    EXPECT_NE(KeyboardHeld(KEY_F), 0);
+    EXPECT_EQ(KeyboardReleased(KEY_F), 0);
+    Push(SDL_KEYUP, SDL_SCANCODE_F);
+    KeyboardPoll();
+    EXPECT_EQ(KeyboardHeld(KEY_F), 0);
+    EXPECT_EQ(KeyboardReleased(KEY_F), 1);
+}
+
+TEST_F(DesktopKeys, QuitRequestsReadAsEscapeHeldFromThenOn)
+{
+    struct Case {
+        const char* what;
+        SDL_Event event;
+    } cases[2] = {{"SDL_QUIT (SIGTERM, SIGINT)", {}}, {"a window's close request", {}}};
+    cases[0].event.type = SDL_QUIT;
+    cases[1].event.type = SDL_WINDOWEVENT;
+    cases[1].event.window.event = SDL_WINDOWEVENT_CLOSE;
+    for (Case& c : cases) {
+        KitShutdown();
+        ASSERT_NE(VideoInit(), 0);
+        ASSERT_NE(KeyboardInit(), 0);
+        KeyboardPoll();
+        EXPECT_EQ(KeyboardHeld(KEY_ESCAPE), 0) << c.what;
+        SDL_PushEvent(&c.event);
+        KeyboardPoll();
+        EXPECT_NE(KeyboardHeld(KEY_ESCAPE), 0) << c.what;
+        KeyboardPoll();
+        EXPECT_NE(KeyboardHeld(KEY_ESCAPE), 0) << c.what << ": the request is not forgotten";
+    }
 }

@@ -6,12 +6,15 @@
 #include "kit/mixer.h"
 #include "kit/sound.h"
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -341,11 +344,94 @@ TEST(SoundDevice, OpensOnTheDummyDriverAndClosesAtShutdown)
     unsetenv("SDL_AUDIODRIVER");
 }
 
-TEST(SoundDevice, NoDeviceGivesZero)
+// Without a device the show still runs: one line says so, and the mix goes on at the
+// device's pace, so sounds end and the music moves on as they would with a card.
+TEST(SoundDevice, NoDeviceMeansSilentPlayWithTheMixStillAdvancing)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(SoundInit(), 0);
-    EXPECT_FALSE(kit::AudioDeviceIsOpen());
-    kit::SoundShutdown();
+    for (bool chosen : {false, true}) {
+        SoundChooseSilent(chosen ? 1 : 0);        // a screensaver asks for silence itself
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(SoundInit(), 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(kit::AudioDeviceIsOpen());
+        if (chosen) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_NE(err.find("no sound device"), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+        ASSERT_EQ(SoundLoadFile(0, OggPath("bell").c_str()), 1);
+        SoundPlay(0);
+        kit::SilentAudioAdvance();
+        EXPECT_TRUE(kit::VoicePlaying(0)) << "the 0.14 s bell cannot be over at once";
+        for (int waited = 0; waited < 3000 && kit::VoicePlaying(0); waited += 10) {
+            SDL_Delay(10);
+            kit::SilentAudioAdvance();
+        }
+        EXPECT_FALSE(kit::VoicePlaying(0)) << "the silent mix did not advance";
+        kit::SoundShutdown();
+    }
+    SoundChooseSilent(0);
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// The master volume on the device's own output, through SDL's disk driver (it writes
+// what the device would play to a file): muted is silence, each - step lowers the peak
+// by the quadratic law, M and + bring it back. The volume lasts the process's life.
+namespace {
+
+// Plays the bell through the disk driver after the given keys; the peak of what was written.
+int PeakAfterKeys(std::vector<SDL_Keycode> keys, bool muted)
+{
+    std::string file = std::string(NIVA_BINARY_DIR) + "/volume-" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    SoundSetMuted(muted ? 1 : 0);
+    int peak = -1;
+    if (SoundInit() == 1 && kit::AudioDeviceIsOpen() && SoundLoadFile(0, OggPath("bell").c_str()) == 1) {
+        for (SDL_Keycode k : keys) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = k;
+            kit::DispatchEvent(e);
+        }
+        SoundPlay(0);
+        for (int waited = 0; waited < 3000 && kit::VoicePlaying(0); waited += 10)
+            SDL_Delay(10);
+        kit::SoundShutdown();
+        std::vector<unsigned char> raw = ReadFileBytes(file);
+        peak = 0;
+        for (size_t i = 0; i + 1 < raw.size(); i += 2)
+            peak = std::max(peak, std::abs((int)(int16_t)(raw[i] | raw[i + 1] << 8)));
+    }
+    kit::SoundShutdown();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    std::remove(file.c_str());
+    for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY", "SDL_VIDEODRIVER"})
+        unsetenv(name);
+    SoundSetMuted(0);
+    return peak;
+}
+
+} // namespace
+
+TEST(SoundDevice, MuteAndVolumeStepsScaleTheDevicesOutput)
+{
+    int full = PeakAfterKeys({}, false);
+    ASSERT_GT(full, 1000) << "the bell did not reach the disk driver";
+    EXPECT_EQ(PeakAfterKeys({}, true), 0) << "--mute";
+    EXPECT_EQ(PeakAfterKeys({SDLK_m}, false), 0) << "M mutes";
+    EXPECT_EQ(PeakAfterKeys({SDLK_m, SDLK_m}, false), full) << "M again unmutes";
+    int half = PeakAfterKeys({SDLK_MINUS, SDLK_MINUS, SDLK_MINUS, SDLK_MINUS, SDLK_MINUS}, false);
+    EXPECT_NEAR(half, full / 4, 2) << "five steps down of ten: a quarter of the amplitude";
+    // The volume stays where the keys left it: from step 5, two down and three up is step 6.
+    int six = PeakAfterKeys({SDLK_KP_MINUS, SDLK_KP_MINUS, SDLK_PLUS, SDLK_EQUALS, SDLK_KP_PLUS}, false);
+    EXPECT_NEAR(six, full * 36 / 100, 2);
+    // + never goes past full, and it unmutes.
+    EXPECT_EQ(PeakAfterKeys({SDLK_PLUS, SDLK_PLUS, SDLK_PLUS, SDLK_PLUS, SDLK_PLUS, SDLK_PLUS}, false), full);
+    EXPECT_EQ(PeakAfterKeys({SDLK_m, SDLK_PLUS}, false), full) << "+ unmutes";
 }

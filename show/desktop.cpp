@@ -1,0 +1,38 @@
+// desktop.cpp -- the program on the desktop: a display to show on (else one line and an
+// end), the command line's choices handed to the kit, the show, and a quick end on
+// SIGTERM or SIGINT while a message box is up.
+#include "show/desktop.h"
+#include "kit/kit.h"
+#include "show/show.h"
+#include <cstdio>
+
+int RunOnDesktop(const ShowOptions& options)
+{
+    if (const char* problem = VideoDesktopProblem()) {
+        std::fprintf(stderr, "nivaflare: %s\n", problem);
+        return 1;
+    }
+    if (options.screen >= 0) {
+        int count = VideoDisplayCount();
+        if (options.screen >= count) {
+            std::fprintf(stderr, "nivaflare: bad value '%d' for --screen: the monitors are 0 to %d\n", options.screen,
+                         count - 1);
+            return 2;
+        }
+    }
+    unsigned long inside = options.windowId;
+    if (!inside && options.root) {
+        inside = VideoRootWindow();
+        if (!inside) {
+            std::fprintf(stderr, "nivaflare: --root needs an X display\n");
+            return 1;
+        }
+    }
+    VideoChooseScreen(options.window, options.screen, inside);
+    // A screensaver keeps quiet unless asked; the show itself is the same.
+    if (ScreensaverMode(options) && !options.sound)
+        SoundChooseSilent(1);
+    if (options.mute)
+        SoundSetMuted(1);
+    return ShowMain();
+}

@@ -1,0 +1,311 @@
+#!/bin/bash
+# run-desktop.sh -- the real program as a desktop citizen, on its own virtual X server:
+# its command line, no sound device, no display, the window mode, playing inside a
+# window another program made, quitting by signal and close request, short key taps,
+# and the launcher's keys and DPI scaling.
+#
+#   run-desktop.sh CASE PROGRAM DATA_DIR CLOSE_TOOL HOLDER_TOOL RESOURCE_TOOL SHOT_DIR
+#
+# CASE: cli        --help, --version and bad command lines, without a display
+#       nodisplay  no X server (none named, and a dead one): one line, an end within a second
+#       nosound    no audio device: one line, the launcher, Enter starts, a 5 ms Escape tap ends it
+#       escape     Escape in the launcher ends the program, no show
+#       dpi        Xft.dpi 192: the launcher at twice its size, its text drawn large
+#       window     --window: 800 x 600, F11 to full screen and back, 4:3 kept when resized,
+#                  the close box ends it
+#       windowid   --window-id into a window the test opens: no launcher, plays there, SIGTERM ends it
+#       saver      --root with XSCREENSAVER_WINDOW naming the window: the same
+#       sigterm    SIGTERM during the show ends it with exit 0
+#       sigint     SIGINT, the same
+#       boxterm    SIGTERM while a message box is up ends the program
+#       badscreen  --screen naming a monitor that is not there: one line, exit 2
+# Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
+set -u
+CASE=$1 PROGRAM=$2 DATA=$3 CLOSER=$4 HOLDER=$5 RESOURCES=$6 SHOTS=$7
+TITLE="Nivaflare 2oo6"
+SCREEN_W=1024 SCREEN_H=768
+
+for tool in Xvfb xdotool xprop import convert; do
+    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+mkdir -p "$SHOTS"
+WORK=$(mktemp -d)
+XPID= PID= HPID=
+cleanup() {
+    [ -n "$PID" ] && kill -9 "$PID" 2>/dev/null
+    [ -n "$HPID" ] && kill "$HPID" 2>/dev/null
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL ($CASE): $*"
+    [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log"
+    exit 1
+}
+pass() { echo "PASS ($CASE)"; exit 0; }
+
+StartX() {
+    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    XPID=$!
+    for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=:$(head -1 "$WORK/display")
+}
+# Starts the program in the data folder with the given environment words and options.
+Start() {
+    (cd "$DATA" && exec env "$@" "$PROGRAM" $OPTS) >"$WORK/program.log" 2>&1 &
+    PID=$!
+}
+# Waits up to $1 seconds for the program to end; CODE is its exit code, or "timeout".
+WaitExit() {
+    CODE=timeout
+    for _ in $(seq $(($1 * 20))); do
+        if ! kill -0 "$PID" 2>/dev/null; then
+            wait "$PID"
+            CODE=$?
+            PID=
+            return
+        fi
+        sleep 0.05
+    done
+}
+Lines() { grep -c . "$WORK/program.log"; }
+# Lit pixels (over 4% grey) of a window's own picture.
+Lit() {
+    import -window "$1" "$WORK/lit.png" 2>/dev/null || { echo 0; return; }
+    convert "$WORK/lit.png" -colorspace gray -threshold 4% -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
+DarkCount() {
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 45% -negate \
+        -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+}
+Launcher() {
+    LAUNCHER=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -1)
+    [ -n "$LAUNCHER" ] || fail "no launcher window within 20 s"
+    xdotool windowfocus --sync "$LAUNCHER"
+}
+# The show's window: a visible window of the title, other than the launcher, of at least 640 x 480.
+FindShow() {
+    SHOW=
+    for w in $(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null); do
+        [ "$w" = "${LAUNCHER:-}" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+        [ "${WIDTH:-0}" -ge 640 ] && [ "${HEIGHT:-0}" -ge 480 ] && SHOW=$w && return
+    done
+}
+WaitShow() {
+    for _ in $(seq 300); do
+        FindShow
+        [ -n "$SHOW" ] && [ "$(Lit "$SHOW")" -ge 1000 ] 2>/dev/null && return
+        kill -0 "$PID" 2>/dev/null || fail "the program ended before the show played"
+        sleep 0.1
+    done
+    fail "no lit show window within 30 s"
+}
+# Waits until the window $1 shows something other than black.
+WaitLit() {
+    for _ in $(seq 300); do
+        [ "$(Lit "$1")" -ge 1000 ] 2>/dev/null && return
+        kill -0 "$PID" 2>/dev/null || fail "the program ended before it painted"
+        sleep 0.1
+    done
+    fail "window $1 stays black"
+}
+Size() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "${WIDTH}x$HEIGHT"; }
+OPTS=
+
+case $CASE in
+cli)
+    # Table: options | exit code | where the text goes (out: stdout, err: one line on stderr) | text
+    while IFS='|' read -r opts code where text; do
+        out=$(cd "$DATA" && env -u DISPLAY "$PROGRAM" $opts 2>"$WORK/err")
+        got=$?
+        [ "$got" = "$code" ] || fail "'$opts': exit $got, wanted $code"
+        if [ "$where" = out ]; then
+            echo "$out" | grep -q -- "$text" || fail "'$opts': stdout lacks '$text': $out"
+            [ -s "$WORK/err" ] && fail "'$opts': wrote to stderr: $(cat "$WORK/err")"
+        else
+            [ -z "$out" ] || fail "'$opts': wrote to stdout: $out"
+            [ "$(grep -c . "$WORK/err")" = 1 ] || fail "'$opts': not one line on stderr: $(cat "$WORK/err")"
+            grep -q -- "$text" "$WORK/err" || fail "'$opts': stderr lacks '$text': $(cat "$WORK/err")"
+        fi
+    done <<'TABLE'
+--help|0|out|--window-id ID
+--version|0|out|^nivaflare [0-9]
+--window --help|0|out|Usage:
+--frobnicate|2|err|unknown option '--frobnicate'
+--screen|2|err|needs a value
+--screen one|2|err|bad value 'one' for --screen
+--screen -1|2|err|bad value '-1' for --screen
+--window-id 0|2|err|bad value '0' for --window-id
+--window-id 12x|2|err|bad value '12x' for --window-id
+stray|2|err|unexpected argument 'stray'
+TABLE
+    pass
+    ;;
+nodisplay)
+    for env in "-u DISPLAY -u WAYLAND_DISPLAY" "-u WAYLAND_DISPLAY DISPLAY=:999"; do
+        start=$(date +%s%N)
+        (cd "$DATA" && env -u SDL_VIDEODRIVER $env "$PROGRAM") >"$WORK/program.log" 2>&1 &
+        PID=$!
+        WaitExit 5
+        ms=$((($(date +%s%N) - start) / 1000000))
+        [ "$CODE" = 1 ] || fail "with $env: exit $CODE, wanted 1"
+        [ "$(Lines)" = 1 ] || fail "with $env: not one line"
+        grep -q "no display" "$WORK/program.log" || fail "with $env: the line does not say there is no display"
+        [ $ms -lt 1000 ] || fail "with $env: took $ms ms"
+        echo "with $env: $(cat "$WORK/program.log") ($ms ms)"
+    done
+    pass
+    ;;
+esac
+
+StartX
+case $CASE in
+nosound)
+    Start SDL_AUDIODRIVER=no-such-driver
+    Launcher
+    grep -q "no sound device" "$WORK/program.log" || fail "no line about the missing sound device"
+    [ "$(Lines)" = 1 ] || fail "more than one line"
+    xdotool key Return
+    LAUNCHER_ID=$LAUNCHER
+    WaitShow
+    import -window root "$SHOTS/nosound-show.png"
+    # A tap far shorter than a frame: pressed and released between two polls.
+    xdotool windowfocus --sync "$SHOW"
+    xdotool keydown Escape; sleep 0.005; xdotool keyup Escape
+    WaitExit 10
+    [ "$CODE" = 0 ] || fail "a 5 ms Escape tap: exit $CODE, wanted 0"
+    [ "$(Lines)" = 1 ] || fail "more lines at the end"
+    pass
+    ;;
+escape)
+    Start SDL_AUDIODRIVER=dummy
+    Launcher
+    xdotool key Escape
+    WaitExit 10
+    [ "$CODE" = 0 ] || fail "Escape in the launcher: exit $CODE, wanted 0"
+    pass
+    ;;
+dpi)
+    "$RESOURCES" "Xft.dpi:	192" ||
+        fail "could not set the X resources"
+    Start SDL_AUDIODRIVER=dummy
+    Launcher
+    [ "$(Size "$LAUNCHER")" = 360x340 ] || fail "launcher at 192 dpi is $(Size "$LAUNCHER"), not 360x340"
+    sleep 1
+    import -window "$LAUNCHER" "$SHOTS/dpi-launcher.png"
+    # Each text line at twice its height: dark pixels on the doubled rows, at least twice as many.
+    for row in 16 80 120 160 300; do
+        n=$(DarkCount "$SHOTS/dpi-launcher.png" 0 "$row" 360 32)
+        [ "${n:-0}" -ge 80 ] || fail "too little text on the line at y $row ($n dark pixels)"
+    done
+    xdotool key Return
+    WaitShow
+    xdotool windowfocus --sync "$SHOW"
+    xdotool key Escape
+    WaitExit 10
+    [ "$CODE" = 0 ] || fail "exit $CODE, wanted 0"
+    pass
+    ;;
+window)
+    OPTS=--window
+    Start SDL_AUDIODRIVER=dummy
+    Launcher
+    xdotool key Return
+    WaitShow
+    [ "$(Size "$SHOW")" = 800x600 ] || fail "--window gave $(Size "$SHOW"), not 800x600"
+    xprop -id "$SHOW" WM_NORMAL_HINTS | grep -q "maximum size" && fail "the window cannot be resized"
+    sleep 1
+    import -window root "$SHOTS/window.png"
+    xdotool windowfocus --sync "$SHOW"
+    xdotool key F11
+    sleep 1
+    FindShow
+    [ "$(Size "$SHOW")" = ${SCREEN_W}x$SCREEN_H ] || fail "F11 gave $(Size "$SHOW"), not full screen"
+    xdotool windowfocus --sync "$SHOW"
+    xdotool key alt+Return
+    sleep 1
+    FindShow
+    [ "$(Size "$SHOW")" = 800x600 ] || fail "Alt+Enter gave $(Size "$SHOW"), not the window again"
+    # Resized wide, the picture keeps 4:3: 667 x 500 in the middle, black bars either side.
+    xdotool windowsize "$SHOW" 1000 500
+    sleep 1
+    FindShow
+    [ "$(Size "$SHOW")" = 1000x500 ] || fail "the resize gave $(Size "$SHOW")"
+    import -window "$SHOW" "$SHOTS/window-wide.png"
+    BarLit() {
+        convert "$SHOTS/window-wide.png" -crop "$1" +repage -colorspace gray -threshold 1% \
+            -format "%[fx:round(mean*w*h)]" info:
+    }
+    [ "$(BarLit 160x500+0+0)" = 0 ] && [ "$(BarLit 160x500+840+0)" = 0 ] || fail "no black bars at the sides"
+    [ "$(BarLit 600x500+200+0)" -ge 1000 ] || fail "the picture is not in the middle"
+    "$CLOSER" "$SHOW" || fail "could not send the close request"
+    WaitExit 10
+    [ "$CODE" = 0 ] || fail "the close request: exit $CODE, wanted 0"
+    pass
+    ;;
+windowid | saver)
+    coproc HOLD { exec "$HOLDER" 640 480; }
+    HPID=$HOLD_PID
+    read -r -t 10 HOST <&"${HOLD[0]}" || fail "the holder window did not open"
+    if [ "$CASE" = windowid ]; then
+        OPTS="--window-id $HOST"
+        Start SDL_AUDIODRIVER=dummy
+    else
+        OPTS=--root
+        Start SDL_AUDIODRIVER=dummy XSCREENSAVER_WINDOW=$(printf '0x%x' "$HOST")
+    fi
+    WaitLit "$HOST"
+    sleep 2
+    import -window root "$SHOTS/$CASE.png"
+    [ -z "$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null)" ] || fail "a launcher or a window of its own opened"
+    [ "$(Size "$HOST")" = 640x480 ] || fail "the host window changed size"
+    kill -TERM "$PID"
+    WaitExit 5
+    [ "$CODE" = 0 ] || fail "SIGTERM: exit $CODE, wanted 0"
+    kill -0 "$HPID" 2>/dev/null || fail "the host window went away"
+    pass
+    ;;
+sigterm | sigint)
+    Start SDL_AUDIODRIVER=dummy
+    Launcher
+    xdotool key Return
+    WaitShow
+    sig=TERM; [ "$CASE" = sigint ] && sig=INT
+    kill -$sig "$PID"
+    WaitExit 3
+    [ "$CODE" = 0 ] || fail "SIG$sig during the show: exit $CODE, wanted 0"
+    pass
+    ;;
+boxterm)
+    # A window that does not exist: the screen cannot open, and its message box stays up.
+    OPTS="--window-id 0x3fffffe"
+    Start SDL_AUDIODRIVER=dummy
+    # xdotool does not list SDL's box windows; xwininfo does.
+    for _ in $(seq 200); do
+        xwininfo -root -children | grep -q "\"$TITLE\"" && break
+        kill -0 "$PID" 2>/dev/null || fail "the program ended without a box"
+        sleep 0.1
+    done
+    xwininfo -root -children | grep -q "\"$TITLE\"" || fail "no message box within 20 s"
+    sleep 0.5
+    import -window root "$SHOTS/boxterm.png"
+    kill -0 "$PID" 2>/dev/null || fail "the program did not wait on its box"
+    kill -TERM "$PID"
+    WaitExit 3
+    [ "$CODE" = 0 ] || fail "SIGTERM with the box up: exit $CODE, wanted 0"
+    pass
+    ;;
+badscreen)
+    OPTS="--screen 1"
+    Start SDL_AUDIODRIVER=dummy
+    WaitExit 5
+    [ "$CODE" = 2 ] || fail "--screen 1 with one monitor: exit $CODE, wanted 2"
+    [ "$(Lines)" = 1 ] && grep -q "monitors are 0 to 0" "$WORK/program.log" || fail "not the one line wanted"
+    pass
+    ;;
+*) fail "unknown case" ;;
+esac
