@@ -13,20 +13,39 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "art"))
 import pngio  # noqa: E402
 
-# Halo colours in slot order; the core is white with a touch of the halo.
+# Halo colours in slot order. They are added onto a deep blue sky, which lifts
+# every channel's floor to its blue; so the warm families carry almost no blue
+# and enough green over red that the sum still reads orange, red or yellow, and
+# the halo is strong enough to outshine the sky where sparks overlap.
 # The cyan family keeps a cyan core under its three sky-blue halos.
 FAMILIES = [
-    ("blue", [(30, 112, 255), (50, 70, 255), (35, 30, 210)], None),
-    ("red", [(255, 50, 120), (255, 35, 35), (255, 85, 10)], None),
-    ("violet", [(175, 90, 255), (150, 40, 215), (255, 30, 235)], None),
-    ("green", [(170, 240, 50), (50, 215, 70), (20, 255, 20)], None),
-    ("cyan", [(0, 178, 255), (70, 200, 255), (150, 222, 255)], (170, 255, 255)),
-    ("yellow", [(255, 248, 30), (210, 255, 40), (255, 212, 0)], None),
-    ("orange", [(255, 72, 20), (255, 128, 0), (255, 168, 0)], None),
-    ("white", [(255, 235, 200), (235, 235, 235), (225, 215, 255)], None),
+    ("blue", [(40, 120, 255), (55, 75, 255), (60, 40, 235)], None),
+    ("red", [(255, 66, 14), (255, 48, 0), (255, 88, 0)], None),
+    ("violet", [(190, 80, 255), (165, 30, 230), (255, 35, 220)], None),
+    ("green", [(160, 255, 0), (70, 255, 0), (25, 255, 25)], None),
+    ("cyan", [(0, 190, 255), (60, 210, 255), (140, 225, 255)], (150, 255, 255)),
+    ("yellow", [(255, 235, 10), (215, 255, 0), (255, 205, 0)], None),
+    ("orange", [(255, 145, 0), (255, 160, 0), (255, 180, 0)], None),
+    ("white", [(255, 232, 200), (235, 235, 235), (225, 215, 255)], None),
 ]
 
-RAY_COUNTS = (6, 4, 8)  # per variant, so the three of a family differ in sparkle too
+# Star rays per variant: six or eight, evenly spaced and faint, so every glow
+# stays round; the three of a family still differ in sparkle.
+RAY_COUNTS = (6, 8, 6)
+
+# The glow reaches black at this radius: the square's edge pixels (whose centres
+# lie 15.5 or more from the middle) get nothing.
+EDGE = 15.2
+HALO = 0.78          # the halo's share of the light in the middle
+HALO_RADIUS = 6.0    # where the halo has fallen to half
+RAY = 0.14           # strength of a ray next to the core
+WHITE_CORE = 0.97    # how far the hot middle is mixed toward white
+
+
+def full(colour):
+    """The colour scaled so its largest channel is 255."""
+    top = max(colour)
+    return tuple(255.0 * c / top for c in colour)
 
 
 def smooth_window(r, end):
@@ -37,14 +56,35 @@ def smooth_window(r, end):
     return (1.0 - t * t) ** 2
 
 
+def fade_out(r, start, end):
+    """1 up to start, then a smooth step down to 0 at end."""
+    if r <= start:
+        return 1.0
+    if r >= end:
+        return 0.0
+    t = (r - start) / (end - start)
+    return 1.0 - t * t * (3.0 - 2.0 * t)
+
+
+def glow_light(r):
+    """(core, halo) light at radius r; they sum to 1 in the middle. The core is a
+    tight hot point, so a quad drawn smaller samples it off its peak and a
+    spreading burst dims; the halo falls slowly (a bloom with a long tail),
+    still a tenth of the peak ten pixels out, then fades to black before the edge."""
+    halo = HALO / (1.0 + (r / HALO_RADIUS) ** 2) * fade_out(r, 10.5, EDGE)
+    core = (1.0 - HALO) * math.exp(-(r / 1.3) ** 2)
+    return core, halo
+
+
 def glow_pixel(x, y, cx, cy, halo, core, rays, turn):
+    """halo and core are colours with their largest channel at 255. Light is only
+    ever added in the same hue or mixed with white, never clipped, so the hue
+    holds from the hot middle to the faint edge."""
     dx, dy = x - cx, y - cy
     r = math.hypot(dx, dy)
-    window = smooth_window(r, 13.5)
-    if window == 0.0:
+    if r >= EDGE:
         return (0.0, 0.0, 0.0)
-    core_light = math.exp(-(r / 1.55) ** 2) * 1.15
-    halo_light = (0.9 * math.exp(-(r / 4.6) ** 2) + 0.4 * math.exp(-r / 3.5)) * window
+    core_light, halo_light = glow_light(r)
     angle = math.atan2(dy, dx)
     ray_light = 0.0
     for k in range(rays):
@@ -53,12 +93,16 @@ def glow_pixel(x, y, cx, cy, halo, core, rays, turn):
         if along <= 0:
             continue
         across = r * math.sin(angle - phi)
-        ray_light += math.exp(-(across / 0.6) ** 2) * math.exp(-along / 7.0) * 0.5
-    ray_light *= window
+        ray_light += math.exp(-(across / 0.55) ** 2) * math.exp(-along / 5.0) * RAY
+    ray_light *= fade_out(r, 2.0, EDGE - 2.0)
+    # Only the very middle is mixed toward white, and evenly, so the pale part
+    # is the hot point of the spark and the rest carries the hue at full strength.
+    white = WHITE_CORE * math.exp(-(r / 1.45) ** 4)
+    light = core_light + halo_light
     out = []
     for c_halo, c_core in zip(halo, core):
-        v = c_core * core_light + c_halo * halo_light + (0.45 * c_halo + 0.55 * c_core) * ray_light
-        out.append(v)
+        c = c_halo + (c_core - c_halo) * core_light / light
+        out.append(light * (c + (255.0 - c) * white) + c_halo * ray_light)
     return tuple(out)
 
 
@@ -141,9 +185,7 @@ def main():
     slot = 15
     for _, halos, core_tint in FAMILIES:
         for variant, halo in enumerate(halos):
-            tint = core_tint or halo
-            core = tuple(0.8 * 255 + 0.2 * c for c in tint)
-            image = render_glow(halo, core, RAY_COUNTS[variant], 0.3 + 0.5 * variant)
+            image = render_glow(full(halo), full(core_tint or halo), RAY_COUNTS[variant], 0.3 + 0.5 * variant)
             pngio.write_ppm(os.path.join(out, "sprite-%d.ppm" % slot), image)
             slot += 1
     pngio.write_ppm(os.path.join(out, "sprite-39.ppm"), render_flash())
