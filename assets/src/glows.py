@@ -36,10 +36,10 @@ RAY_COUNTS = (6, 8, 6)
 # The glow reaches black at this radius: the square's edge pixels (whose centres
 # lie 15.5 or more from the middle) get nothing.
 EDGE = 15.2
-HALO = 0.78          # the halo's share of the light in the middle
-HALO_RADIUS = 6.0    # where the halo has fallen to half
+HALO = 0.86          # the halo's share of the light in the middle
+HALO_RADIUS = 6.5    # where the halo has fallen to half
 RAY = 0.14           # strength of a ray next to the core
-WHITE_CORE = 0.97    # how far the hot middle is mixed toward white
+WHITE_CORE = 0.93    # how far the hot middle is mixed toward white
 
 
 def full(colour):
