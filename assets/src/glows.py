@@ -1,9 +1,10 @@
 """Spark glows (sprites 15..38) and the burst flash (sprite 39), computed.
 
-Each glow is a radial light: a near-white core a few pixels across, a coloured
-halo that falls to exact black well inside the square (sparks are added onto
-the sky, so anything left at the edges would show as a box), and a few faint
-star rays. Writes sprite-N.ppm files for the encoder.
+Each glow is a radial light: a hot pale point in its own hue at the middle, a
+broad coloured bloom that still holds a tenth of the peak ten pixels out and
+then falls to exact black before the edge (sparks are added onto the sky, so
+anything left at the edges would show as a box), and six or eight faint star
+rays. Writes sprite-N.ppm files for the encoder.
 usage: glows.py OUTDIR
 """
 import math
@@ -14,8 +15,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", 
 import pngio  # noqa: E402
 
 # Halo colours in slot order. They are added onto a deep blue sky, which lifts
-# every channel's floor to its blue; so the warm families carry almost no blue
-# and enough green over red that the sum still reads orange, red or yellow, and
+# every channel's floor to its blue; so the warm families carry no blue and
+# enough green beside their red that the sum still reads red, orange or yellow, and
 # the halo is strong enough to outshine the sky where sparks overlap.
 # The cyan family keeps a cyan core under its three sky-blue halos.
 FAMILIES = [
@@ -77,9 +78,10 @@ def glow_light(r):
 
 
 def glow_pixel(x, y, cx, cy, halo, core, rays, turn):
-    """halo and core are colours with their largest channel at 255. Light is only
-    ever added in the same hue or mixed with white, never clipped, so the hue
-    holds from the hot middle to the faint edge."""
+    """halo and core are colours with their largest channel at 255. Light is
+    added in the same hue or mixed with white, and the sum stays at or under 255
+    but where a ray meets the middle, so the hue holds from the hot middle to the
+    faint edge."""
     dx, dy = x - cx, y - cy
     r = math.hypot(dx, dy)
     if r >= EDGE:
