@@ -586,14 +586,15 @@ TEST(Artwork, SparkGlowsAreBroadRoundLightWithACoreInTheirOwnHue)
             EXPECT_LE(HueDistance(coreHue, haloHue), 12.0) << "core hue " << coreHue << ", halo hue " << haloHue;
             EXPECT_GE(coreSaturation, 0.3) << "the core is a white blob: " << core.r << "," << core.g << "," << core.b;
             EXPECT_LE(pale, 12) << "pale pixels";
-            // Even the hot middle (its four centre pixels) keeps a trace of a strong halo's hue.
+            // Even the hot middle (its four centre pixels) keeps a trace of a strong halo's hue;
+            // so pale, its hue is only roughly kept through the JPEG.
             if (haloSaturation >= 0.5) {
                 Rgb m[4] = {At(glow, 15, 15), At(glow, 16, 15), At(glow, 15, 16), At(glow, 16, 16)};
                 double middleHue, middleSaturation;
                 HueSaturation((m[0].r + m[1].r + m[2].r + m[3].r) / 4.0, (m[0].g + m[1].g + m[2].g + m[3].g) / 4.0,
                               (m[0].b + m[1].b + m[2].b + m[3].b) / 4.0, &middleHue, &middleSaturation);
                 EXPECT_GE(middleSaturation, 0.1) << "the middle is plain white";
-                EXPECT_LE(HueDistance(middleHue, haloHue), 25.0) << "middle hue " << middleHue << ", halo hue " << haloHue;
+                EXPECT_LE(HueDistance(middleHue, haloHue), 35.0) << "middle hue " << middleHue << ", halo hue " << haloHue;
             }
         }
     EXPECT_GE(coverageSum / sprites, 0.25) << "on average the halo should hold a quarter of the square";

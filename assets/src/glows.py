@@ -18,16 +18,18 @@ import pngio  # noqa: E402
 # every channel's floor to its blue; so the warm families carry no blue and
 # enough green beside their red that the sum still reads red, orange or yellow, and
 # the halo is strong enough to outshine the sky where sparks overlap.
-# The cyan family keeps a cyan core under its three sky-blue halos.
+# The cyan family keeps a cyan core under its three sky-blue halos. The last
+# column is the halo's strength: white adds to all three channels at once, so
+# its halo is held lower or overlapping white sparks would merge into one mass.
 FAMILIES = [
-    ("blue", [(40, 120, 255), (55, 75, 255), (60, 40, 235)], None),
-    ("red", [(255, 80, 16), (255, 56, 0), (255, 100, 0)], None),
-    ("violet", [(190, 80, 255), (165, 30, 230), (255, 35, 220)], None),
-    ("green", [(160, 255, 0), (70, 255, 0), (25, 255, 25)], None),
-    ("cyan", [(0, 190, 255), (60, 210, 255), (140, 225, 255)], (150, 255, 255)),
-    ("yellow", [(255, 235, 10), (215, 255, 0), (255, 205, 0)], None),
-    ("orange", [(255, 145, 0), (255, 160, 0), (255, 180, 0)], None),
-    ("white", [(255, 232, 200), (235, 235, 235), (225, 215, 255)], None),
+    ("blue", [(40, 120, 255), (55, 75, 255), (60, 40, 235)], None, 1.0),
+    ("red", [(255, 88, 18), (255, 56, 0), (255, 100, 0)], None, 1.0),
+    ("violet", [(190, 80, 255), (165, 30, 230), (255, 35, 220)], None, 1.0),
+    ("green", [(160, 255, 0), (70, 255, 0), (25, 255, 25)], None, 1.0),
+    ("cyan", [(0, 190, 255), (60, 210, 255), (140, 225, 255)], (150, 255, 255), 1.0),
+    ("yellow", [(255, 225, 0), (215, 255, 0), (255, 205, 0)], None, 1.0),
+    ("orange", [(255, 145, 0), (255, 160, 0), (255, 180, 0)], None, 1.0),
+    ("white", [(255, 232, 200), (235, 235, 235), (225, 215, 255)], None, 0.8),
 ]
 
 # Star rays per variant: six or eight, evenly spaced and faint, so every glow
@@ -37,10 +39,12 @@ RAY_COUNTS = (6, 8, 6)
 # The glow reaches black at this radius: the square's edge pixels (whose centres
 # lie 15.5 or more from the middle) get nothing.
 EDGE = 15.2
-HALO = 0.86          # the halo's share of the light in the middle
-HALO_RADIUS = 6.5    # where the halo has fallen to half
+HALO_INNER = 0.42    # the bright inner halo's share of the light in the middle
+INNER_RADIUS = 3.5   # its width
+HALO_TAIL = 0.50     # the long faint bloom's share
+TAIL_RADIUS = 6.5    # where the bloom has fallen to half
 RAY = 0.14           # strength of a ray next to the core
-WHITE_CORE = 0.93    # how far the hot middle is mixed toward white
+WHITE_CORE = 0.94    # how far the hot middle is mixed toward white
 
 
 def full(colour):
@@ -70,14 +74,17 @@ def fade_out(r, start, end):
 def glow_light(r):
     """(core, halo) light at radius r; they sum to 1 in the middle. The core is a
     tight hot point, so a quad drawn smaller samples it off its peak and a
-    spreading burst dims; the halo falls slowly (a bloom with a long tail),
-    still a tenth of the peak ten pixels out, then fades to black before the edge."""
-    halo = HALO / (1.0 + (r / HALO_RADIUS) ** 2) * fade_out(r, 10.5, EDGE)
-    core = (1.0 - HALO) * math.exp(-(r / 1.3) ** 2)
+    spreading burst dims. The halo is a bright inner part that keeps a one-cell
+    gap between strokes of a word open while the burst is still tight, and a
+    faint bloom with a long tail, still a tenth of the peak ten pixels out, that
+    fades to black before the edge."""
+    halo = (HALO_INNER * math.exp(-(r / INNER_RADIUS) ** 2)
+            + HALO_TAIL / (1.0 + (r / TAIL_RADIUS) ** 2) * fade_out(r, 10.5, EDGE))
+    core = (1.0 - HALO_INNER - HALO_TAIL) * math.exp(-(r / 1.3) ** 2)
     return core, halo
 
 
-def glow_pixel(x, y, cx, cy, halo, core, rays, turn):
+def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength):
     """halo and core are colours with their largest channel at 255. Light is
     added in the same hue or mixed with white, and the sum stays at or under 255
     but where a ray meets the middle, so the hue holds from the hot middle to the
@@ -87,6 +94,7 @@ def glow_pixel(x, y, cx, cy, halo, core, rays, turn):
     if r >= EDGE:
         return (0.0, 0.0, 0.0)
     core_light, halo_light = glow_light(r)
+    halo_light *= strength
     angle = math.atan2(dy, dx)
     ray_light = 0.0
     for k in range(rays):
@@ -108,7 +116,7 @@ def glow_pixel(x, y, cx, cy, halo, core, rays, turn):
     return tuple(out)
 
 
-def render_glow(halo, core, rays, turn, size=32, samples=4):
+def render_glow(halo, core, rays, turn, strength, size=32, samples=4):
     cx = cy = size / 2.0
     pixels = []
     for py in range(size):
@@ -118,7 +126,7 @@ def render_glow(halo, core, rays, turn, size=32, samples=4):
             for sy in range(samples):
                 for sx in range(samples):
                     v = glow_pixel(px + (sx + 0.5) / samples, py + (sy + 0.5) / samples, cx, cy,
-                                   halo, core, rays, turn)
+                                   halo, core, rays, turn, strength)
                     for i in range(3):
                         acc[i] += v[i]
             row.append(tuple(min(255, int(round(a / (samples * samples)))) for a in acc))
@@ -185,9 +193,10 @@ def render_flash(size=128, samples=2):
 def main():
     out = sys.argv[1]
     slot = 15
-    for _, halos, core_tint in FAMILIES:
+    for _, halos, core_tint, strength in FAMILIES:
         for variant, halo in enumerate(halos):
-            image = render_glow(full(halo), full(core_tint or halo), RAY_COUNTS[variant], 0.3 + 0.5 * variant)
+            image = render_glow(full(halo), full(core_tint or halo), RAY_COUNTS[variant], 0.3 + 0.5 * variant,
+                                strength)
             pngio.write_ppm(os.path.join(out, "sprite-%d.ppm" % slot), image)
             slot += 1
     pngio.write_ppm(os.path.join(out, "sprite-39.ppm"), render_flash())
