@@ -485,6 +485,150 @@ TEST(Artwork, SparkGlowsHaveABrightCoreAColouredHaloAndBlackEdges)
     }
 }
 
+// Hue in degrees (0..360) and saturation (0..1) of a colour, as the eye sorts colours.
+void HueSaturation(double r, double g, double b, double* hue, double* saturation)
+{
+    double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+    *saturation = hi > 0 ? d / hi : 0;
+    if (d <= 0) {
+        *hue = 0;
+        return;
+    }
+    double h = hi == r ? std::fmod((g - b) / d + 6.0, 6.0) : hi == g ? (b - r) / d + 2.0 : (r - g) / d + 4.0;
+    *hue = h * 60.0;
+}
+
+double HueDistance(double a, double b)
+{
+    double d = std::fabs(a - b);
+    return std::min(d, 360.0 - d);
+}
+
+// Mean colour of the pixels whose centres lie from `inner` to `outer` pixels from the middle.
+Rgb RingMean(const kit::Image& glow, double inner, double outer)
+{
+    long sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int y = 0; y < glow.height; y++)
+        for (int x = 0; x < glow.width; x++) {
+            double d = std::hypot(x + 0.5 - glow.width / 2.0, y + 0.5 - glow.height / 2.0);
+            if (d >= inner && d < outer) {
+                Rgb p = At(glow, x, y);
+                sum[0] += p.r, sum[1] += p.g, sum[2] += p.b, count++;
+            }
+        }
+    return {(int)(sum[0] / count), (int)(sum[1] / count), (int)(sum[2] / count)};
+}
+
+// A spark is light, not a bead: a broad soft halo that still holds a tenth of the peak over a
+// good part of the square, a small pale core in the halo's own hue (not a white blob), and
+// the same light in every direction (no square four-ray look). One row per colour family.
+TEST(Artwork, SparkGlowsAreBroadRoundLightWithACoreInTheirOwnHue)
+{
+    struct FamilyRow { const char* name; int first; bool tinted; };
+    const std::vector<FamilyRow> families = {
+        {"blue", 15, true},  {"red", 18, true},  {"violet", 21, true}, {"green", 24, true},
+        {"cyan", 27, true},  {"yellow", 30, true}, {"orange", 33, true}, {"white", 36, false},
+    };
+    double coverageSum = 0;
+    int sprites = 0;
+    for (const FamilyRow& family : families)
+        for (int n = family.first; n < family.first + 3; n++) {
+            SCOPED_TRACE(std::string(family.name) + " " + std::to_string(n));
+            kit::Image glow = Decode("sprite-" + std::to_string(n) + ".jpg");
+            ASSERT_EQ(glow.width, 32);
+            int peak = 0;
+            for (int y = 0; y < 32; y++)
+                for (int x = 0; x < 32; x++) {
+                    Rgb p = At(glow, x, y);
+                    peak = std::max({peak, p.r, p.g, p.b});
+                }
+            int halo = 0, pale = 0;
+            for (int y = 0; y < 32; y++)
+                for (int x = 0; x < 32; x++) {
+                    Rgb p = At(glow, x, y);
+                    halo += std::max({p.r, p.g, p.b}) * 10 >= peak;
+                    pale += std::min({p.r, p.g, p.b}) >= 190;
+                }
+            double coverage = halo / 1024.0;
+            EXPECT_GE(coverage, 0.20) << "the halo is too narrow";
+            coverageSum += coverage, sprites++;
+
+            // Round: the light in each of 16 sectors of the ring 3 to 11 pixels out is
+            // within a few percent of the others.
+            double sector[16] = {0};
+            int inSector[16] = {0};
+            for (int y = 0; y < 32; y++)
+                for (int x = 0; x < 32; x++) {
+                    double dx = x + 0.5 - 16, dy = y + 0.5 - 16, d = std::hypot(dx, dy);
+                    if (d < 3 || d >= 11)
+                        continue;
+                    int k = (int)((std::atan2(dy, dx) + M_PI) / (2 * M_PI) * 16) % 16;
+                    Rgb p = At(glow, x, y);
+                    sector[k] += std::max({p.r, p.g, p.b});
+                    inSector[k]++;
+                }
+            double lo = 1e9, hi = 0;
+            for (int k = 0; k < 16; k++) {
+                double mean = sector[k] / inSector[k];
+                lo = std::min(lo, mean), hi = std::max(hi, mean);
+            }
+            EXPECT_GE(lo / hi, 0.85) << "the glow is brighter in some directions than others";
+
+            if (!family.tinted)
+                continue;
+            // The core, just around the hot middle, is the halo's hue and clearly coloured;
+            // only the very middle is pale.
+            Rgb core = RingMean(glow, 1.5, 3.0), ring = RingMean(glow, 4.0, 6.0);
+            double coreHue, coreSaturation, haloHue, haloSaturation;
+            HueSaturation(core.r, core.g, core.b, &coreHue, &coreSaturation);
+            HueSaturation(ring.r, ring.g, ring.b, &haloHue, &haloSaturation);
+            EXPECT_LE(HueDistance(coreHue, haloHue), 12.0) << "core hue " << coreHue << ", halo hue " << haloHue;
+            EXPECT_GE(coreSaturation, 0.3) << "the core is a white blob: " << core.r << "," << core.g << "," << core.b;
+            EXPECT_LE(pale, 12) << "pale pixels";
+            // Even the hot middle (its four centre pixels) keeps a trace of a strong halo's hue;
+            // so pale, its hue is only roughly kept through the JPEG.
+            if (haloSaturation >= 0.5) {
+                Rgb m[4] = {At(glow, 15, 15), At(glow, 16, 15), At(glow, 15, 16), At(glow, 16, 16)};
+                double middleHue, middleSaturation;
+                HueSaturation((m[0].r + m[1].r + m[2].r + m[3].r) / 4.0, (m[0].g + m[1].g + m[2].g + m[3].g) / 4.0,
+                              (m[0].b + m[1].b + m[2].b + m[3].b) / 4.0, &middleHue, &middleSaturation);
+                EXPECT_GE(middleSaturation, 0.1) << "the middle is plain white";
+                EXPECT_LE(HueDistance(middleHue, haloHue), 35.0) << "middle hue " << middleHue << ", halo hue " << haloHue;
+            }
+        }
+    EXPECT_GE(coverageSum / sprites, 0.25) << "on average the halo should hold a quarter of the square";
+}
+
+// The roof and chimney snow of the close cabin are moonlit blue-grey, bright only at the
+// eaves: near-white on the night backdrop would swallow the sparks added over it.
+TEST(Artwork, NightBackdropAboveTheCabinWallsIsNotNearWhite)
+{
+    // The backdrop as the fireworks scene draws it: the cleared sky, then sprites 100 to 103.
+    std::vector<uint16_t> screen(800 * 600, kSky565);
+    struct Piece { const char* name; int x, y; };
+    for (Piece piece : {Piece{"sprite-100.jpg", 0, 214}, Piece{"sprite-101.jpg", 55, 70},
+                        Piece{"sprite-102.jpg", 322, 117}, Piece{"sprite-103.jpg", 677, 78}}) {
+        kit::Image image = Decode(piece.name);
+        ASSERT_GT(image.width, 0) << piece.name;
+        for (int y = 0; y < image.height; y++)
+            for (int x = 0; x < image.width; x++)
+                screen[(piece.y + y) * 800 + piece.x + x] = At565(image, x, y);
+    }
+    int nearWhite = 0, roof = 0;
+    for (int y = 0; y < 330; y++)
+        for (int x = 0; x < 800; x++) {
+            uint32_t c = kit::Widen565(screen[y * 800 + x]);
+            int r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
+            nearWhite += std::min({r, g, b}) >= 230;
+            // The snow is still snow: light blue-grey over the roof, not a dark patch.
+            if (x >= 450 && x < 600 && y >= 175 && y < 260)
+                roof += std::min({r, g, b}) >= 120 && b >= r;
+        }
+    EXPECT_LE(nearWhite, 800 * 330 / 100) << nearWhite << " near-white pixels above y 330";
+    EXPECT_GT(roof, 150 * 85 / 2) << "the roof should still read as snow";
+}
+
 TEST(Artwork, FlashIsAWhiteDiscWithRaysOnBlack)
 {
     kit::Image flash = Decode("sprite-39.jpg");

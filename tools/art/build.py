@@ -148,12 +148,15 @@ def build_close_cabin(src, out, work):
 
 def build_party_room(src, out, work):
     svg = open(os.path.join(src, "party-room.svg")).read()
+    # Picture k shows thumb k and the cork where that thumb has pushed it.
     thumbs = ["thumb-%d" % k for k in range(4)]
+    corks = ["cork-%d" % k for k in range(4)]
     renders = []
     for k in range(4):
-        text = variants.variant(svg, show=[thumbs[k], "cork"], hide=[t for t in thumbs if t != thumbs[k]] + ["neck-open"])
+        text = variants.variant(svg, show=[thumbs[k], corks[k]],
+                                hide=[t for t in thumbs + corks if t not in (thumbs[k], corks[k])] + ["neck-open"])
         renders.append(flatten(render_svg(text, "party-room-%d" % k, work, 800, 600)))
-    opened = variants.variant(svg, show=["thumb-open", "neck-open"], hide=thumbs + ["cork"])
+    opened = variants.variant(svg, show=["thumb-open", "neck-open"], hide=thumbs + corks)
     renders.append(flatten(render_svg(opened, "party-room-open", work, 800, 600)))
 
     bx, by, bw, bh = BOTTLE_RECT
@@ -179,7 +182,7 @@ def build_party_room(src, out, work):
         else:
             pngio.write_rgb_png(os.path.join(out, "sprite-274.png"), frame)
 
-    cork_text = variants.variant(svg, show=["cork"], hide=[n for n in variants.layer_names(svg) if n != "cork"])
+    cork_text = variants.variant(svg, show=["cork-0"], hide=[n for n in variants.layer_names(svg) if n != "cork-0"])
     alone = render_svg(cork_text, "cork-alone", work, 800, 600)
     cx, cy = CORK_AT
     rows = []
