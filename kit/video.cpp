@@ -4,10 +4,12 @@
 #include "kit/video.h"
 #include "kit/internal.h"
 #include "kit/render.h"
+#include "kit/present_sdl.h"
 #include "kit/trace.h"
 #include "kit/video_sdl.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace kit {
@@ -33,6 +35,8 @@ void VideoShutdown()
     CanvasReset();
     SpriteStoreClear();
     SdlScreenClose();
+    SdlResetFrameCap();
+    PresentProbeEnd();
     video.open = false;
     video.desktop = false;
     video.screen = Surface();
@@ -53,7 +57,15 @@ int VideoInit()
         video.initialised = !Failing(FAIL_VIDEO_INIT);
         return video.initialised;
     }
+    // Window surfaces (the launcher's, the screen's on the software path) in shared
+    // memory, not through a GL renderer SDL would make for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video.initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (video.initialised && !std::getenv("NIVAFLARE_PRESENT")) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0)
+            PresentProbeStart();
+    }
     return video.initialised;
 }
 
@@ -62,6 +74,7 @@ int VideoOpenScreen(int width, int height, int depth, const char* title)
     KIT_TRACE("VideoOpenScreen", width, height, depth, title);
     CanvasReset();
     SdlScreenClose();
+    SdlResetFrameCap();
     video.open = false;
     video.desktop = false;
     if (!video.initialised || depth != 16 || width <= 0 || height <= 0 ||

@@ -8,6 +8,7 @@ namespace kit {
 bool SdlScreenOpen(int width, int height, const char* title);      // desktop full screen, vsync, no cursor
 void SdlScreenShow(const uint16_t* pixels, int width, int height); // upload and flip; not while minimised
 void SdlScreenClose();                                             // window, renderer and texture released
-void SdlHoldFrameCap(int framesPerSecond);                         // until over 1/(n + 1) s since the last call
+void SdlHoldFrameCap(int framesPerSecond);                         // until over 1/(n + 1) s since the last call (frame_cap.cpp)
+void SdlResetFrameCap();                                           // the next call does not wait
 
 } // namespace kit
