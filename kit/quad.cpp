@@ -276,8 +276,17 @@ static void Draw(Quad& quad, int x, int y, int alpha)
         return;
     }
     const Scaled& s = ScaledOf(quad, w, h, quadState.bilinear);
+    const long long clipLeft = x0, clipRight = x1;
     x0 = std::max<long long>(x0, (long long)x + s.left);
     x1 = std::min<long long>(x1, (long long)x + s.right);
+    // Back out into the transparent border up to whole vectors of eight: those
+    // samples change nothing, and a row of whole vectors needs no masked tail.
+    long long more = ((x1 - x0 + 7) & ~7LL) - (x1 - x0);
+    if (x0 < x1 && more > 0) {
+        long long right = std::min(more, clipRight - x1);
+        x1 += right;
+        x0 -= std::min(more - right, x0 - clipLeft);
+    }
     y0 = std::max<long long>(y0, (long long)y + s.top);
     y1 = std::min<long long>(y1, (long long)y + s.bottom);
     if (x0 >= x1 || y0 >= y1)
