@@ -46,6 +46,21 @@ void VideoShutdown()
     video.frameCap = 0;
 }
 
+// NIVAFLARE_FREEZE_FRAME=P, for tests that photograph the screen: from the present of
+// the frame the renderer calls P on, the window keeps showing that frame while the show
+// goes on behind it.
+static const uint16_t* ShownPixels()
+{
+    static const char* freeze = std::getenv("NIVAFLARE_FREEZE_FRAME");
+    static std::vector<uint16_t> frozen;
+    if (!freeze)
+        return video.screen.pixels.data();
+    int pass = CurrentPass() - 1;
+    if (pass == std::atoi(freeze))
+        frozen = video.screen.pixels;
+    return frozen.size() == video.screen.pixels.size() ? frozen.data() : video.screen.pixels.data();
+}
+
 } // namespace kit
 
 using namespace kit;
@@ -117,7 +132,7 @@ void VideoPresent()
     }
     PumpEvents();
     if (video.open && video.desktop)
-        SdlScreenShow(video.screen.pixels.data(), video.screen.width, video.screen.height);
+        SdlScreenShow(ShownPixels(), video.screen.width, video.screen.height);
     SdlHoldFrameCap(video.frameCap);
 }
 
