@@ -227,7 +227,11 @@ static const Scaled& ScaledOf(Quad& quad, int width, int height, bool bilinear)
         s.opaqueBlack = std::all_of(s.colour.begin(), s.colour.end(), [](uint16_t c) { return c == 0; }) &&
                         std::all_of(s.mask.begin(), s.mask.end(), [](uint16_t m) { return m == 0xFFFF; });
         FindOpaqueBounds(s, width, height);
-        quadState.cacheBytes += count * 4;
+        if (s.opaqueBlack) { // the fade reads no samples: the screen-sized copy is not kept
+            s.colour = std::vector<uint16_t>();
+            s.mask = std::vector<uint16_t>();
+        }
+        quadState.cacheBytes += s.colour.size() * 4;
         it = quadState.cache.find(key);
     }
     it->second.lastUse = ++quadState.useClock;
@@ -294,9 +298,11 @@ static void Draw(Quad& quad, int x, int y, int alpha)
     const int span = (int)(x1 - x0), skip = (int)(x0 - x);
     uint16_t* dest = &screen->pixels[(size_t)y0 * screen->width + x0];
     BlendJob job{dest, screen->width, nullptr, nullptr, w, span, (int)(y1 - y0), fs, fd};
-    size_t at = (size_t)(y0 - y) * w + skip;
-    job.colour = &s.colour[at];
-    job.mask = &s.mask[at];
+    if (!s.opaqueBlack) {
+        size_t at = (size_t)(y0 - y) * w + skip;
+        job.colour = &s.colour[at];
+        job.mask = &s.mask[at];
+    }
     job.opaqueBlack = s.opaqueBlack;
     BlendRect(job);
 }

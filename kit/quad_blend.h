@@ -18,7 +18,7 @@ struct BlendJob {
     int sourceStride;               // samples from one row to the next
     int width, rows;
     int fs, fd;
-    bool opaqueBlack = false;       // every sample black with its mask set (the fade)
+    bool opaqueBlack = false;       // every sample black with its mask set (the fade); colour, mask unused
 };
 
 void BlendRect(const BlendJob& job);      // the fastest build this processor runs

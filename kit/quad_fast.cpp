@@ -47,16 +47,23 @@ template <int RULE> static void Rect(const BlendJob& job)
     const uint16_t* c = job.colour;
     const uint16_t* m = job.mask;
     if (n < 8) {
-        for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride)
+        for (int row = 0; row < rows; row++, d += destStride) {
             for (int i = 0; i < n; i++)
-                if (m[i])
+                if (RULE == BLEND_RULE_FADE)
+                    d[i] = BlendPixel(d[i], 0, fs, fd);
+                else if (m[i])
                     d[i] = BlendPixel(d[i], c[i], fs, fd);
+            if (RULE != BLEND_RULE_FADE)
+                c += sourceStride, m += sourceStride;
+        }
         return;
     }
     const sse2::Consts k(fs, fd);
     const int body = n & ~7, rest = n & 7, back = n - 8;
     const __m128i lanes = sse2::TailLanes(rest);
-    for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride) {
+    // The fade reads no samples: its colour and mask stay null.
+    const int step = RULE == BLEND_RULE_FADE ? 0 : sourceStride;
+    for (int row = 0; row < rows; row++, d += destStride, c += step, m += step) {
         for (int i = 0; i < body; i += 8) {
             if (RULE == BLEND_RULE_ADD)
                 sse2::AddAt(d + i, c + i, k);
