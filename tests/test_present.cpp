@@ -178,26 +178,14 @@ TEST(PresentLayout, OnlyWholeByteChannelsAreTaken)
 }
 
 // ---- The desktop screen on SDL's offscreen driver, each path forced ----
+// (Named Video.Desktop... like the other cases that bring up a real SDL video driver,
+// which the sanitizer run takes apart from the rest.)
 
-struct DesktopPresent : ::testing::TestWithParam<const char*> {
-    void SetUp() override
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("NIVAFLARE_PRESENT", GetParam(), 1);
-    }
-    void TearDown() override
-    {
-        KitShutdown();
-        unsetenv("NIVAFLARE_PRESENT");
-        unsetenv("SDL_VIDEODRIVER");
-    }
-};
-
-TEST_P(DesktopPresent, TheWindowShowsTheFrameLetterboxed)
+void ShowsQuartersLetterboxed(const std::string& path)
 {
     ASSERT_NE(VideoInit(), 0) << SDL_GetError();
     ASSERT_NE(VideoOpenScreen(800, 600, 16, "Nivaflare 2oo6"), 0) << SDL_GetError();
-    EXPECT_STREQ(kit::PresentPath(), GetParam());
+    EXPECT_EQ(std::string(kit::PresentPath()), path);
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 64 && !window; id++)
         window = SDL_GetWindowFromID(id);
@@ -212,7 +200,7 @@ TEST_P(DesktopPresent, TheWindowShowsTheFrameLetterboxed)
     VideoPresent();
     int w = 0, h = 0;
     std::vector<uint32_t> shown;
-    if (std::string(GetParam()) == "surface") {
+    if (path == "surface") {
         SDL_Surface* s = SDL_GetWindowSurface(window);
         ASSERT_NE(s, nullptr);
         w = s->w;
@@ -233,21 +221,30 @@ TEST_P(DesktopPresent, TheWindowShowsTheFrameLetterboxed)
     const uint32_t rgb[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     for (int q = 0; q < 4; q++) {
         int x = box.x + box.width / 4 + (q & 1) * box.width / 2, y = box.y + box.height / 4 + (q >> 1) * box.height / 2;
-        EXPECT_EQ(at(x, y), rgb[q]) << "quarter " << q << " at " << x << "," << y << " of " << w << "x" << h;
+        EXPECT_EQ(at(x, y), rgb[q]) << path << ": quarter " << q << " at " << x << "," << y << " of " << w << "x" << h;
     }
-    EXPECT_EQ(at(box.x, box.y), rgb[0]);
-    EXPECT_EQ(at(box.x + box.width - 1, box.y + box.height - 1), rgb[3]);
+    EXPECT_EQ(at(box.x, box.y), rgb[0]) << path;
+    EXPECT_EQ(at(box.x + box.width - 1, box.y + box.height - 1), rgb[3]) << path;
     if (box.x > 0) {
-        EXPECT_EQ(at(box.x - 1, h / 2), 0u) << "a black bar at the left";
-        EXPECT_EQ(at(box.x + box.width, h / 2), 0u) << "a black bar at the right";
+        EXPECT_EQ(at(box.x - 1, h / 2), 0u) << path << ": a black bar at the left";
+        EXPECT_EQ(at(box.x + box.width, h / 2), 0u) << path << ": a black bar at the right";
     }
     if (box.y > 0) {
-        EXPECT_EQ(at(w / 2, box.y - 1), 0u) << "a black bar above";
-        EXPECT_EQ(at(w / 2, box.y + box.height), 0u) << "a black bar below";
+        EXPECT_EQ(at(w / 2, box.y - 1), 0u) << path << ": a black bar above";
+        EXPECT_EQ(at(w / 2, box.y + box.height), 0u) << path << ": a black bar below";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DesktopPresent, ::testing::Values("surface", "texture"),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+TEST(Video, DesktopScreenShowsTheFrameLetterboxedOnEachPath)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const char* path : {"surface", "texture"}) {
+        setenv("NIVAFLARE_PRESENT", path, 1);
+        ShowsQuartersLetterboxed(path);
+        KitShutdown();
+    }
+    unsetenv("NIVAFLARE_PRESENT");
+    unsetenv("SDL_VIDEODRIVER");
+}
 
 } // namespace
