@@ -6,6 +6,7 @@
 #include "kit/present_probe.h"
 #include "kit/present_sdl.h"
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -84,6 +85,10 @@ void PresentProbeStart()
     child = fork();
     if (child == 0) {
         close(fds[0]);
+        // A driver's complaints are the child's business, not the user's terminal.
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0)
+            dup2(quiet, 2);
         // Only what the child finds out leaves it: nothing of the parent is flushed or run at exit.
         std::string name = AskGl();
         char verdict = name.empty() ? '?' : PresentRendererIsSoftware(name.c_str()) ? 's' : 'h';
