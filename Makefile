@@ -1,8 +1,8 @@
-# Front door: make run | make test | make setup | make build | make art | make data | make bench | make package
+# Front door: make run | make test | make setup | make build | make art | make data | make bench | make bench-desktop | make package
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: setup setup-run build build-run test run art data bench package clean
+.PHONY: setup setup-run build build-run test run art data bench bench-desktop package clean
 
 # No "Entering directory" lines from the makes that CMake's build runs below this one.
 MAKEFLAGS += --no-print-directory
@@ -39,6 +39,10 @@ run: build-run
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The real show against xscreensaver's fireworkx on virtual X servers (about 2.5 min).
+bench-desktop: build
+	@bench/desktop.sh $(BUILD)/nivaflare data
 
 package: build
 	@cd $(BUILD) && cpack -G DEB

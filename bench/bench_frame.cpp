@@ -124,8 +124,8 @@ static void BM_HeaviestFrame(benchmark::State& state)
 }
 BENCHMARK(BM_HeaviestFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// One present through SDL's own renderer: upload, scale, flip. No display is
-// needed: SDL's offscreen or dummy video driver is used when none is set.
+// One present through the kit's present path (on a display without a GPU and on
+// SDL's offscreen or dummy driver, used when no display is set: the window surface).
 static void BM_PresentThroughSdl(benchmark::State& state)
 {
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

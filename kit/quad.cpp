@@ -54,7 +54,32 @@ struct ScaledKeyHash {
 struct Scaled {
     std::vector<uint16_t> colour, mask; // width * height samples (quad_raster.h)
     uint64_t lastUse = 0;
+    bool opaqueBlack = false;           // every sample black and opaque: blending only scales the screen
+    int left = 0, top = 0, right = 0, bottom = 0; // the samples with their mask set lie inside; none when empty
 };
+
+// Transparent samples leave the screen as it is under every blend rule, so a draw
+// covers only the rectangle around the others (the black border of a spark's glow).
+static void FindOpaqueBounds(Scaled& s, int width, int height)
+{
+    s.left = width;
+    s.top = height;
+    s.right = s.bottom = 0;
+    for (int y = 0; y < height; y++) {
+        const uint16_t* m = &s.mask[(size_t)y * width];
+        int first = 0, last = width;
+        while (first < width && !m[first])
+            first++;
+        if (first == width)
+            continue;
+        while (!m[last - 1])
+            last--;
+        s.left = std::min(s.left, first);
+        s.right = std::max(s.right, last);
+        s.top = std::min(s.top, y);
+        s.bottom = y + 1;
+    }
+}
 
 // A quad remembers the last few scaled copies it drew with (a burst spark is
 // drawn at four sizes in turn), valid while the cache has dropped nothing since.
@@ -69,6 +94,7 @@ struct Quad {
         uint64_t generation = 0;
     } memo[QUAD_MEMO];
     int memoNext = 0;
+    int memoHit = 0;  // the last memo that matched: sizes come round in turn, so the next is tried first
 };
 
 #define QUAD_DIRECT_SLOTS 4096 // quad numbers below this are held in a table
@@ -84,14 +110,19 @@ static struct {
     int source = BLEND_SRC_ALPHA, dest = BLEND_INV_SRC_ALPHA;
 } quadState;
 
-static Quad* QuadSlot(int q)
+static Quad* OtherQuadSlot(int q)
 {
-    if (q >= 0 && q < (int)quadState.direct.size())
-        return quadState.direct[q].used ? &quadState.direct[q] : nullptr;
     if (q < QUAD_DIRECT_SLOTS)
         return nullptr;
     auto it = quadState.others.find(q);
     return it == quadState.others.end() ? nullptr : &it->second;
+}
+
+static inline Quad* QuadSlot(int q)
+{
+    if ((unsigned)q < quadState.direct.size())
+        return quadState.direct[q].used ? &quadState.direct[q] : nullptr;
+    return OtherQuadSlot(q);
 }
 
 static Quad* QuadNew(int q)
@@ -171,8 +202,11 @@ static const Scaled& ScaledOf(Quad& quad, int width, int height, bool bilinear)
 {
     const Sprite& texture = *quad.texture;
     ScaledKey key{&texture, texture.version, width, height, bilinear};
-    for (Quad::Memo& m : quad.memo) {
-        if (m.generation == quadState.generation && m.key == key) {
+    for (int k = 1; k <= QUAD_MEMO; k++) {
+        int i = (quad.memoHit + k) % QUAD_MEMO;
+        Quad::Memo& m = quad.memo[i];
+        if (m.key == key && m.generation == quadState.generation) {
+            quad.memoHit = i;
             m.scaled->lastUse = ++quadState.useClock;
             return *m.scaled;
         }
@@ -190,13 +224,38 @@ static const Scaled& ScaledOf(Quad& quad, int width, int height, bool bilinear)
         for (int row = 0; row < height; row++)
             SampleRow(texture, columns, rows, row, bilinear, &s.colour[(size_t)row * width],
                       &s.mask[(size_t)row * width]);
-        quadState.cacheBytes += count * 4;
+        s.opaqueBlack = std::all_of(s.colour.begin(), s.colour.end(), [](uint16_t c) { return c == 0; }) &&
+                        std::all_of(s.mask.begin(), s.mask.end(), [](uint16_t m) { return m == 0xFFFF; });
+        FindOpaqueBounds(s, width, height);
+        if (s.opaqueBlack) { // the fade reads no samples: the screen-sized copy is not kept
+            s.colour = std::vector<uint16_t>();
+            s.mask = std::vector<uint16_t>();
+        }
+        quadState.cacheBytes += s.colour.size() * 4;
         it = quadState.cache.find(key);
     }
     it->second.lastUse = ++quadState.useClock;
     quad.memo[quad.memoNext] = {key, &it->second, quadState.generation};
     quad.memoNext = (quad.memoNext + 1) % QUAD_MEMO;
     return it->second;
+}
+
+// A quad too large to cache: its visible part sampled row by row at every draw.
+static __attribute__((noinline)) void DrawUncached(Quad& quad, BlendJob job, int skip, int firstRow)
+{
+    const Sprite& texture = *quad.texture;
+    const int span = job.width, rows = job.rows;
+    SampleAxis columns, sampledRows;
+    columns.Build(texture.width, quad.width, skip, skip + span);
+    sampledRows.Build(texture.height, quad.height, firstRow, firstRow + rows);
+    std::vector<uint16_t> colour(span), mask(span);
+    job.colour = colour.data();
+    job.mask = mask.data();
+    job.rows = 1;
+    for (int row = 0; row < rows; row++, job.dest += job.destStride) {
+        SampleRow(texture, columns, sampledRows, row, quadState.bilinear, colour.data(), mask.data());
+        BlendRect(job);
+    }
 }
 
 static void Draw(Quad& quad, int x, int y, int alpha)
@@ -213,29 +272,39 @@ static void Draw(Quad& quad, int x, int y, int alpha)
     long long y1 = std::min<long long>((long long)y + h, screen->height);
     if (x0 >= x1 || y0 >= y1)
         return;
+    if ((unsigned long long)w * h > QUAD_CACHE_MAX_PIXELS) {
+        const int span = (int)(x1 - x0), skip = (int)(x0 - x);
+        uint16_t* dest = &screen->pixels[(size_t)y0 * screen->width + x0];
+        DrawUncached(quad, BlendJob{dest, screen->width, nullptr, nullptr, w, span, (int)(y1 - y0), fs, fd}, skip,
+                     (int)(y0 - y));
+        return;
+    }
+    const Scaled& s = ScaledOf(quad, w, h, quadState.bilinear);
+    const long long clipLeft = x0, clipRight = x1;
+    x0 = std::max<long long>(x0, (long long)x + s.left);
+    x1 = std::min<long long>(x1, (long long)x + s.right);
+    // Back out into the transparent border up to whole vectors of eight: those
+    // samples change nothing, and a row of whole vectors needs no masked tail.
+    long long more = ((x1 - x0 + 7) & ~7LL) - (x1 - x0);
+    if (x0 < x1 && more > 0) {
+        long long right = std::min(more, clipRight - x1);
+        x1 += right;
+        x0 -= std::min(more - right, x0 - clipLeft);
+    }
+    y0 = std::max<long long>(y0, (long long)y + s.top);
+    y1 = std::min<long long>(y1, (long long)y + s.bottom);
+    if (x0 >= x1 || y0 >= y1)
+        return;
     const int span = (int)(x1 - x0), skip = (int)(x0 - x);
-    const Sprite& texture = *quad.texture;
     uint16_t* dest = &screen->pixels[(size_t)y0 * screen->width + x0];
     BlendJob job{dest, screen->width, nullptr, nullptr, w, span, (int)(y1 - y0), fs, fd};
-    if ((unsigned long long)w * h <= QUAD_CACHE_MAX_PIXELS) {
-        const Scaled& s = ScaledOf(quad, w, h, quadState.bilinear);
+    if (!s.opaqueBlack) {
         size_t at = (size_t)(y0 - y) * w + skip;
         job.colour = &s.colour[at];
         job.mask = &s.mask[at];
-        BlendRect(job);
-        return;
     }
-    SampleAxis columns, rows;
-    columns.Build(texture.width, w, skip, skip + span);
-    rows.Build(texture.height, h, (int)(y0 - y), (int)(y1 - y));
-    std::vector<uint16_t> colour(span), mask(span);
-    job.colour = colour.data();
-    job.mask = mask.data();
-    job.rows = 1;
-    for (int row = 0; row < (int)(y1 - y0); row++, job.dest += screen->width) {
-        SampleRow(texture, columns, rows, row, quadState.bilinear, colour.data(), mask.data());
-        BlendRect(job);
-    }
+    job.opaqueBlack = s.opaqueBlack;
+    BlendRect(job);
 }
 
 } // namespace kit

@@ -18,12 +18,28 @@ struct BlendJob {
     int sourceStride;               // samples from one row to the next
     int width, rows;
     int fs, fd;
+    bool opaqueBlack = false;       // every sample black with its mask set (the fade); colour, mask unused
 };
 
 void BlendRect(const BlendJob& job);      // the fastest build this processor runs
 void BlendRectSse2(const BlendJob& job);
 void BlendRectAvx2(const BlendJob& job);  // only where the processor has AVX2
 void BlendAllowAvx2(bool allow);          // tests compare both builds
+
+// Which loop a job needs; an opaque black source only scales what is there.
+enum BlendRule { BLEND_RULE_NONE, BLEND_RULE_ADD, BLEND_RULE_COPY, BLEND_RULE_MIX, BLEND_RULE_FADE };
+static inline BlendRule BlendRuleOf(const BlendJob& job)
+{
+    if (job.width <= 0 || job.rows <= 0 || (job.fs == 0 && job.fd == 255))
+        return BLEND_RULE_NONE;
+    if (job.opaqueBlack)
+        return job.fd == 255 ? BLEND_RULE_NONE : BLEND_RULE_FADE;
+    if (job.fs == 255 && job.fd == 255)
+        return BLEND_RULE_ADD; // transparent samples are 0 and add nothing
+    if (job.fs == 255 && job.fd == 0)
+        return BLEND_RULE_COPY;
+    return BLEND_RULE_MIX;
+}
 
 static inline uint16_t BlendPixel(uint16_t d, uint16_t s, int fs, int fd)
 {

@@ -3,70 +3,104 @@
 // and again for the 128-bit remainder. No include guard: one copy per width.
 //
 // Expects BLEND_NS (namespace name), VEC, LANES and the operations
-// V_LOAD V_STORE V_SET1 V_AND V_OR V_ANDNOT V_ADD V_ADDS V_MIN V_MUL V_SRLI V_SLLI.
+// V_LOAD V_STORE V_SET1 V_AND V_OR V_ANDNOT V_ADD V_ADDS V_MIN V_MUL V_MULHI V_SRLI V_SLLI.
 
 namespace kit {
 namespace BLEND_NS {
 
+// The constants every rule needs, made once per rectangle and passed down. The empty
+// asm makes each an opaque value, so that the compiler keeps it in a register instead
+// of building it again inside the loops.
+#define V_KEEP(v) __asm__("" : "+x"(v))
+struct Consts {
+    VEC red, green, blue, m6, round, by257, fs, fd;
+    Consts(int s, int d)
+        : red(V_SET1((short)0xF800)), green(V_SET1(0x07E0)), blue(V_SET1(0x001F)), m6(V_SET1(63)),
+          round(V_SET1(128)), by257(V_SET1(257)), fs(V_SET1((short)s)), fd(V_SET1((short)d))
+    {
+        V_KEEP(red);
+        V_KEEP(green);
+        V_KEEP(blue);
+        V_KEEP(m6);
+        V_KEEP(round);
+        V_KEEP(by257);
+        V_KEEP(fs);
+        V_KEEP(fd);
+    }
+};
+#undef V_KEEP
+
 // Saturating add per field: red sits at the top of the lane, so the unsigned
-// saturating add clamps it; green and blue cannot overflow the lane and are
-// clamped with a signed minimum.
-static inline VEC Add565(VEC d, VEC s)
+// saturating add clamps it (green and blue of d below it never carry into it);
+// green and blue cannot overflow the lane and are clamped with a signed minimum.
+static inline VEC Add565(VEC d, VEC s, const Consts& k)
 {
-    const VEC R = V_SET1((short)0xF800), G = V_SET1(0x07E0), B = V_SET1(0x001F);
-    VEC r = V_AND(V_ADDS(V_AND(d, R), V_AND(s, R)), R);
-    VEC g = V_MIN(V_ADD(V_AND(d, G), V_AND(s, G)), G);
-    VEC b = V_MIN(V_ADD(V_AND(d, B), V_AND(s, B)), B);
+    VEC r = V_AND(V_ADDS(V_AND(s, k.red), d), k.red);
+    VEC g = V_MIN(V_ADD(V_AND(d, k.green), V_AND(s, k.green)), k.green);
+    VEC b = V_MIN(V_ADD(V_AND(d, k.blue), V_AND(s, k.blue)), k.blue);
     return V_OR(r, V_OR(g, b));
 }
 
-// (x + 127) / 255 for x + 127 < 65535, as (y + 1 + (y >> 8)) >> 8.
-static inline VEC Div255(VEC x)
-{
-    VEC y = V_ADD(x, V_SET1(127));
-    return V_SRLI(V_ADD(V_ADD(y, V_SET1(1)), V_SRLI(y, 8)), 8);
-}
+// (x + 127) / 255 as the high half of (x + 128) * 257: exact for every x below 65408.
+static inline VEC Div255(VEC x, const Consts& k) { return V_MULHI(V_ADD(x, k.round), k.by257); }
 
 // The general rule; the largest sum, 63 * 255 * 2 + 127, fits a signed lane.
-static inline VEC Mix565(VEC d, VEC s, VEC fs, VEC fd)
+static inline VEC Mix565(VEC d, VEC s, const Consts& k)
 {
-    const VEC m5 = V_SET1(31), m6 = V_SET1(63);
-    VEC r = V_ADD(V_MUL(V_SRLI(s, 11), fs), V_MUL(V_SRLI(d, 11), fd));
-    VEC g = V_ADD(V_MUL(V_AND(V_SRLI(s, 5), m6), fs), V_MUL(V_AND(V_SRLI(d, 5), m6), fd));
-    VEC b = V_ADD(V_MUL(V_AND(s, m5), fs), V_MUL(V_AND(d, m5), fd));
-    r = V_MIN(Div255(r), m5);
-    g = V_MIN(Div255(g), m6);
-    b = V_MIN(Div255(b), m5);
+    VEC r = V_ADD(V_MUL(V_SRLI(s, 11), k.fs), V_MUL(V_SRLI(d, 11), k.fd));
+    VEC g = V_ADD(V_MUL(V_AND(V_SRLI(s, 5), k.m6), k.fs), V_MUL(V_AND(V_SRLI(d, 5), k.m6), k.fd));
+    VEC b = V_ADD(V_MUL(V_AND(s, k.blue), k.fs), V_MUL(V_AND(d, k.blue), k.fd));
+    r = V_MIN(Div255(r, k), k.blue);
+    g = V_MIN(Div255(g, k), k.m6);
+    b = V_MIN(Div255(b, k), k.blue);
+    return V_OR(V_SLLI(r, 11), V_OR(V_SLLI(g, 5), b));
+}
+
+// The rule for an opaque black source: each field times fd / 255, which never
+// exceeds the field, so nothing needs clamping.
+static inline VEC Fade565(VEC d, const Consts& k)
+{
+    VEC r = Div255(V_MUL(V_SRLI(d, 11), k.fd), k);
+    VEC g = Div255(V_MUL(V_AND(V_SRLI(d, 5), k.m6), k.fd), k);
+    VEC b = Div255(V_MUL(V_AND(d, k.blue), k.fd), k);
     return V_OR(V_SLLI(r, 11), V_OR(V_SLLI(g, 5), b));
 }
 
 static inline VEC Select(VEC m, VEC yes, VEC no) { return V_OR(V_AND(m, yes), V_ANDNOT(m, no)); }
 
-// Each blends the whole vectors of a row of n and returns how many pixels that was.
-static inline int AddRow(uint16_t* d, const uint16_t* c, int n)
+// One vector of each rule at d, c, m; `lanes` limits it to the lanes set (a tail).
+static inline void AddAt(uint16_t* d, const uint16_t* c, const Consts& k)
 {
-    int i = 0;
-    for (; i + LANES <= n; i += LANES)
-        V_STORE(d + i, Add565(V_LOAD(d + i), V_LOAD(c + i)));
-    return i;
+    V_STORE(d, Add565(V_LOAD(d), V_LOAD(c), k));
 }
-
-static inline int CopyRow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n)
+static inline void AddTail(uint16_t* d, const uint16_t* c, VEC lanes, const Consts& k)
 {
-    int i = 0;
-    for (; i + LANES <= n; i += LANES)
-        V_STORE(d + i, Select(V_LOAD(m + i), V_LOAD(c + i), V_LOAD(d + i)));
-    return i;
+    VEC old = V_LOAD(d);
+    V_STORE(d, Select(lanes, Add565(old, V_LOAD(c), k), old));
 }
-
-static inline int MixRow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n, VEC vs, VEC vd)
+static inline void CopyAt(uint16_t* d, const uint16_t* c, const uint16_t* m)
 {
-    int i = 0;
-    for (; i + LANES <= n; i += LANES) {
-        VEC old = V_LOAD(d + i);
-        V_STORE(d + i, Select(V_LOAD(m + i), Mix565(old, V_LOAD(c + i), vs, vd), old));
-    }
-    return i;
+    V_STORE(d, Select(V_LOAD(m), V_LOAD(c), V_LOAD(d)));
+}
+static inline void CopyTail(uint16_t* d, const uint16_t* c, const uint16_t* m, VEC lanes)
+{
+    V_STORE(d, Select(V_AND(lanes, V_LOAD(m)), V_LOAD(c), V_LOAD(d)));
+}
+static inline void MixAt(uint16_t* d, const uint16_t* c, const uint16_t* m, const Consts& k)
+{
+    VEC old = V_LOAD(d);
+    V_STORE(d, Select(V_LOAD(m), Mix565(old, V_LOAD(c), k), old));
+}
+static inline void MixTail(uint16_t* d, const uint16_t* c, const uint16_t* m, VEC lanes, const Consts& k)
+{
+    VEC old = V_LOAD(d);
+    V_STORE(d, Select(V_AND(lanes, V_LOAD(m)), Mix565(old, V_LOAD(c), k), old));
+}
+static inline void FadeAt(uint16_t* d, const Consts& k) { V_STORE(d, Fade565(V_LOAD(d), k)); }
+static inline void FadeTail(uint16_t* d, VEC lanes, const Consts& k)
+{
+    VEC old = V_LOAD(d);
+    V_STORE(d, Select(lanes, Fade565(old, k), old));
 }
 
 // The last k < LANES pixels of a row at least LANES long, as one vector that
@@ -77,23 +111,6 @@ static const uint16_t tailLanes[32] = {
     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 static inline VEC TailLanes(int k) { return V_LOAD(tailLanes + (16 - LANES) + k); }
-
-static inline void AddTail(uint16_t* d, const uint16_t* c, VEC lanes)
-{
-    VEC old = V_LOAD(d);
-    V_STORE(d, Select(lanes, Add565(old, V_LOAD(c)), old));
-}
-
-static inline void CopyTail(uint16_t* d, const uint16_t* c, const uint16_t* m, VEC lanes)
-{
-    V_STORE(d, Select(V_AND(lanes, V_LOAD(m)), V_LOAD(c), V_LOAD(d)));
-}
-
-static inline void MixTail(uint16_t* d, const uint16_t* c, const uint16_t* m, VEC lanes, VEC vs, VEC vd)
-{
-    VEC old = V_LOAD(d);
-    V_STORE(d, Select(V_AND(lanes, V_LOAD(m)), Mix565(old, V_LOAD(c), vs, vd), old));
-}
 
 } // namespace BLEND_NS
 } // namespace kit

@@ -17,6 +17,7 @@
 #define V_ADDS _mm_adds_epu16
 #define V_MIN _mm_min_epi16
 #define V_MUL _mm_mullo_epi16
+#define V_MULHI _mm_mulhi_epu16
 #define V_SRLI _mm_srli_epi16
 #define V_SLLI _mm_slli_epi16
 #include "kit/quad_blend_row.h"
@@ -38,30 +39,7 @@ void BlendRect(const BlendJob& job)
 
 // One blend rule over a rectangle: eight pixels at a time, then the rest of a
 // row as one vector ending at its end; rows shorter than a vector one pixel at a time.
-struct AddOp {
-    int Row(uint16_t* d, const uint16_t* c, const uint16_t*, int n) const { return sse2::AddRow(d, c, n); }
-    void Tail(uint16_t* d, const uint16_t* c, const uint16_t*, __m128i lanes) const { sse2::AddTail(d, c, lanes); }
-};
-struct CopyOp {
-    int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return sse2::CopyRow(d, c, m, n); }
-    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
-    {
-        sse2::CopyTail(d, c, m, lanes);
-    }
-};
-struct MixOp {
-    __m128i vs, vd;
-    int Row(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const
-    {
-        return sse2::MixRow(d, c, m, n, vs, vd);
-    }
-    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
-    {
-        sse2::MixTail(d, c, m, lanes, vs, vd);
-    }
-};
-
-template <typename Op> static void Rect(const BlendJob& job, const Op& op)
+template <int RULE> static void Rect(const BlendJob& job)
 {
     const int n = job.width, fs = job.fs, fd = job.fd, rows = job.rows;
     const int destStride = job.destStride, sourceStride = job.sourceStride;
@@ -69,31 +47,86 @@ template <typename Op> static void Rect(const BlendJob& job, const Op& op)
     const uint16_t* c = job.colour;
     const uint16_t* m = job.mask;
     if (n < 8) {
-        for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride)
+        for (int row = 0; row < rows; row++, d += destStride) {
             for (int i = 0; i < n; i++)
-                if (m[i])
+                if (RULE == BLEND_RULE_FADE)
+                    d[i] = BlendPixel(d[i], 0, fs, fd);
+                else if (m[i])
                     d[i] = BlendPixel(d[i], c[i], fs, fd);
+            if (RULE != BLEND_RULE_FADE)
+                c += sourceStride, m += sourceStride;
+        }
         return;
     }
-    const int rest = n % 8;
+    const sse2::Consts k(fs, fd);
+    const int body = n & ~7, rest = n & 7, back = n - 8;
     const __m128i lanes = sse2::TailLanes(rest);
-    for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride) {
-        op.Row(d, c, m, n);
-        if (rest)
-            op.Tail(d + n - 8, c + n - 8, m + n - 8, lanes);
+    // The fade reads no samples: its colour and mask stay null.
+    const int step = RULE == BLEND_RULE_FADE ? 0 : sourceStride;
+    for (int row = 0; row < rows; row++, d += destStride, c += step, m += step) {
+        for (int i = 0; i < body; i += 8) {
+            if (RULE == BLEND_RULE_ADD)
+                sse2::AddAt(d + i, c + i, k);
+            else if (RULE == BLEND_RULE_COPY)
+                sse2::CopyAt(d + i, c + i, m + i);
+            else if (RULE == BLEND_RULE_MIX)
+                sse2::MixAt(d + i, c + i, m + i, k);
+            else
+                sse2::FadeAt(d + i, k);
+        }
+        if (rest) {
+            if (RULE == BLEND_RULE_ADD)
+                sse2::AddTail(d + back, c + back, lanes, k);
+            else if (RULE == BLEND_RULE_COPY)
+                sse2::CopyTail(d + back, c + back, m + back, lanes);
+            else if (RULE == BLEND_RULE_MIX)
+                sse2::MixTail(d + back, c + back, m + back, lanes, k);
+            else
+                sse2::FadeTail(d + back, lanes, k);
+        }
+    }
+}
+
+// Additive rows under 48 pixels (the sparks) with the shape of a row fixed: VECTORS
+// of eight, TAIL the rest; nothing per row but the blend and two pointer steps.
+template <int VECTORS, bool TAIL> static void AddRows(const BlendJob& job)
+{
+    const sse2::Consts k(255, 255);
+    const int n = job.width, destStride = job.destStride, sourceStride = job.sourceStride, back = n - 8;
+    const __m128i lanes = sse2::TailLanes(n & 7);
+    uint16_t* d = job.dest;
+    const uint16_t* c = job.colour;
+    for (int row = job.rows; row > 0; row--, d += destStride, c += sourceStride) {
+#pragma GCC unroll 8
+        for (int i = 0; i < VECTORS; i++)
+            sse2::AddAt(d + 8 * i, c + 8 * i, k);
+        if (TAIL)
+            sse2::AddTail(d + back, c + back, lanes, k);
+    }
+}
+
+static void AddRect(const BlendJob& job)
+{
+    const bool tail = (job.width & 7) != 0;
+    switch (job.width < 48 ? job.width >> 3 : 0) {
+    case 1: tail ? AddRows<1, true>(job) : AddRows<1, false>(job); break;
+    case 2: tail ? AddRows<2, true>(job) : AddRows<2, false>(job); break;
+    case 3: tail ? AddRows<3, true>(job) : AddRows<3, false>(job); break;
+    case 4: tail ? AddRows<4, true>(job) : AddRows<4, false>(job); break;
+    case 5: tail ? AddRows<5, true>(job) : AddRows<5, false>(job); break;
+    default: Rect<BLEND_RULE_ADD>(job); break;
     }
 }
 
 void BlendRectSse2(const BlendJob& job)
 {
-    if (job.width <= 0 || (job.fs == 0 && job.fd == 255))
-        return;
-    if (job.fs == 255 && job.fd == 255)
-        Rect(job, AddOp()); // transparent samples are 0 and add nothing
-    else if (job.fs == 255 && job.fd == 0)
-        Rect(job, CopyOp());
-    else
-        Rect(job, MixOp{_mm_set1_epi16((short)job.fs), _mm_set1_epi16((short)job.fd)});
+    switch (BlendRuleOf(job)) {
+    case BLEND_RULE_ADD: AddRect(job); break;
+    case BLEND_RULE_COPY: Rect<BLEND_RULE_COPY>(job); break;
+    case BLEND_RULE_MIX: Rect<BLEND_RULE_MIX>(job); break;
+    case BLEND_RULE_FADE: Rect<BLEND_RULE_FADE>(job); break;
+    default: break;
+    }
 }
 
 } // namespace kit

@@ -25,6 +25,7 @@
 #define V_ADDS _mm256_adds_epu16
 #define V_MIN _mm256_min_epi16
 #define V_MUL _mm256_mullo_epi16
+#define V_MULHI _mm256_mulhi_epu16
 #define V_SRLI _mm256_srli_epi16
 #define V_SLLI _mm256_slli_epi16
 #include "kit/quad_blend_row.h"
@@ -42,6 +43,7 @@
 #undef V_ADDS
 #undef V_MIN
 #undef V_MUL
+#undef V_MULHI
 #undef V_SRLI
 #undef V_SLLI
 #define VEC __m128i
@@ -57,6 +59,7 @@
 #define V_ADDS _mm_adds_epu16
 #define V_MIN _mm_min_epi16
 #define V_MUL _mm_mullo_epi16
+#define V_MULHI _mm_mulhi_epu16
 #define V_SRLI _mm_srli_epi16
 #define V_SLLI _mm_slli_epi16
 #include "kit/quad_blend_row.h"
@@ -66,42 +69,7 @@ namespace kit {
 // One blend rule over a rectangle: sixteen pixels at a time, then eight, then
 // the rest of a row as one vector ending at its end; rows shorter than eight
 // pixels one pixel at a time.
-struct AddOp {
-    int Wide(uint16_t* d, const uint16_t* c, const uint16_t*, int n) const { return avx2::AddRow(d, c, n); }
-    int Narrow(uint16_t* d, const uint16_t* c, const uint16_t*, int n) const { return vex128::AddRow(d, c, n); }
-    void Tail(uint16_t* d, const uint16_t* c, const uint16_t*, __m128i lanes) const
-    {
-        vex128::AddTail(d, c, lanes);
-    }
-};
-struct CopyOp {
-    int Wide(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const { return avx2::CopyRow(d, c, m, n); }
-    int Narrow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const
-    {
-        return vex128::CopyRow(d, c, m, n);
-    }
-    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
-    {
-        vex128::CopyTail(d, c, m, lanes);
-    }
-};
-struct MixOp {
-    __m256i vs, vd;
-    int Wide(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const
-    {
-        return avx2::MixRow(d, c, m, n, vs, vd);
-    }
-    int Narrow(uint16_t* d, const uint16_t* c, const uint16_t* m, int n) const
-    {
-        return vex128::MixRow(d, c, m, n, _mm256_castsi256_si128(vs), _mm256_castsi256_si128(vd));
-    }
-    void Tail(uint16_t* d, const uint16_t* c, const uint16_t* m, __m128i lanes) const
-    {
-        vex128::MixTail(d, c, m, lanes, _mm256_castsi256_si128(vs), _mm256_castsi256_si128(vd));
-    }
-};
-
-template <typename Op> static void Rect(const BlendJob& job, const Op& op)
+template <int RULE> static void Rect(const BlendJob& job)
 {
     const int n = job.width, fs = job.fs, fd = job.fd, rows = job.rows;
     const int destStride = job.destStride, sourceStride = job.sourceStride;
@@ -109,35 +77,102 @@ template <typename Op> static void Rect(const BlendJob& job, const Op& op)
     const uint16_t* c = job.colour;
     const uint16_t* m = job.mask;
     if (n < 8) {
-        for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride)
+        for (int row = 0; row < rows; row++, d += destStride) {
             for (int i = 0; i < n; i++)
-                if (m[i])
+                if (RULE == BLEND_RULE_FADE)
+                    d[i] = BlendPixel(d[i], 0, fs, fd);
+                else if (m[i])
                     d[i] = BlendPixel(d[i], c[i], fs, fd);
+            if (RULE != BLEND_RULE_FADE)
+                c += sourceStride, m += sourceStride;
+        }
         return;
     }
-    const int wideEnd = n & ~15, rest = n % 8;
-    const bool narrow = n % 16 >= 8;
+    const avx2::Consts K(fs, fd);
+    const vex128::Consts k(fs, fd);
+    const int wideEnd = n & ~15, rest = n & 7, back = n - 8;
+    const bool narrow = (n & 8) != 0;
     const __m128i lanes = vex128::TailLanes(rest);
-    for (int row = 0; row < rows; row++, d += destStride, c += sourceStride, m += sourceStride) {
-        if (wideEnd)
-            op.Wide(d, c, m, wideEnd);
-        if (narrow)
-            op.Narrow(d + wideEnd, c + wideEnd, m + wideEnd, 8);
-        if (rest)
-            op.Tail(d + n - 8, c + n - 8, m + n - 8, lanes);
+    // The fade reads no samples: its colour and mask stay null.
+    const int step = RULE == BLEND_RULE_FADE ? 0 : sourceStride;
+    for (int row = 0; row < rows; row++, d += destStride, c += step, m += step) {
+        for (int i = 0; i < wideEnd; i += 16) {
+            if (RULE == BLEND_RULE_ADD)
+                avx2::AddAt(d + i, c + i, K);
+            else if (RULE == BLEND_RULE_COPY)
+                avx2::CopyAt(d + i, c + i, m + i);
+            else if (RULE == BLEND_RULE_MIX)
+                avx2::MixAt(d + i, c + i, m + i, K);
+            else
+                avx2::FadeAt(d + i, K);
+        }
+        if (narrow) {
+            if (RULE == BLEND_RULE_ADD)
+                vex128::AddAt(d + wideEnd, c + wideEnd, k);
+            else if (RULE == BLEND_RULE_COPY)
+                vex128::CopyAt(d + wideEnd, c + wideEnd, m + wideEnd);
+            else if (RULE == BLEND_RULE_MIX)
+                vex128::MixAt(d + wideEnd, c + wideEnd, m + wideEnd, k);
+            else
+                vex128::FadeAt(d + wideEnd, k);
+        }
+        if (rest) {
+            if (RULE == BLEND_RULE_ADD)
+                vex128::AddTail(d + back, c + back, lanes, k);
+            else if (RULE == BLEND_RULE_COPY)
+                vex128::CopyTail(d + back, c + back, m + back, lanes);
+            else if (RULE == BLEND_RULE_MIX)
+                vex128::MixTail(d + back, c + back, m + back, lanes, k);
+            else
+                vex128::FadeTail(d + back, lanes, k);
+        }
+    }
+}
+
+// Additive rows under 48 pixels (the sparks) with the shape of a row fixed: WIDE
+// vectors of sixteen, NARROW one of eight, TAIL the rest; nothing per row but the blend
+// and two pointer steps.
+template <int WIDE, bool NARROW, bool TAIL> static void AddRows(const BlendJob& job)
+{
+    const avx2::Consts K(255, 255);
+    const vex128::Consts k(255, 255);
+    const int n = job.width, destStride = job.destStride, sourceStride = job.sourceStride, back = n - 8;
+    const __m128i lanes = vex128::TailLanes(n & 7);
+    uint16_t* d = job.dest;
+    const uint16_t* c = job.colour;
+    for (int row = job.rows; row > 0; row--, d += destStride, c += sourceStride) {
+#pragma GCC unroll 8
+        for (int i = 0; i < WIDE; i++)
+            avx2::AddAt(d + 16 * i, c + 16 * i, K);
+        if (NARROW)
+            vex128::AddAt(d + 16 * WIDE, c + 16 * WIDE, k);
+        if (TAIL)
+            vex128::AddTail(d + back, c + back, lanes, k);
+    }
+}
+
+static void AddRect(const BlendJob& job)
+{
+    const bool tail = (job.width & 7) != 0;
+    switch (job.width < 48 ? job.width >> 3 : 0) {
+    case 1: tail ? AddRows<0, true, true>(job) : AddRows<0, true, false>(job); break;
+    case 2: tail ? AddRows<1, false, true>(job) : AddRows<1, false, false>(job); break;
+    case 3: tail ? AddRows<1, true, true>(job) : AddRows<1, true, false>(job); break;
+    case 4: tail ? AddRows<2, false, true>(job) : AddRows<2, false, false>(job); break;
+    case 5: tail ? AddRows<2, true, true>(job) : AddRows<2, true, false>(job); break;
+    default: Rect<BLEND_RULE_ADD>(job); break;
     }
 }
 
 void BlendRectAvx2(const BlendJob& job)
 {
-    if (job.width <= 0 || (job.fs == 0 && job.fd == 255))
-        return;
-    if (job.fs == 255 && job.fd == 255)
-        Rect(job, AddOp()); // transparent samples are 0 and add nothing
-    else if (job.fs == 255 && job.fd == 0)
-        Rect(job, CopyOp());
-    else
-        Rect(job, MixOp{_mm256_set1_epi16((short)job.fs), _mm256_set1_epi16((short)job.fd)});
+    switch (BlendRuleOf(job)) {
+    case BLEND_RULE_ADD: AddRect(job); break;
+    case BLEND_RULE_COPY: Rect<BLEND_RULE_COPY>(job); break;
+    case BLEND_RULE_MIX: Rect<BLEND_RULE_MIX>(job); break;
+    case BLEND_RULE_FADE: Rect<BLEND_RULE_FADE>(job); break;
+    default: break;
+    }
 }
 
 } // namespace kit

@@ -10,5 +10,10 @@ extern bool tracing;                                           // true while onT
 void Trace(const char* call, std::initializer_list<TraceArg> args);
 }
 
+// The record is made out of line, so that an operation called thousands of times a
+// frame (QuadDraw) pays one test when nothing traces.
 #define KIT_TRACE(call, ...) \
-    do { if (kit::tracing) kit::Trace(call, {__VA_ARGS__}); } while (0)
+    do { \
+        if (__builtin_expect(kit::tracing, 0)) \
+            [&]() __attribute__((noinline, cold)) { kit::Trace(call, {__VA_ARGS__}); }(); \
+    } while (0)

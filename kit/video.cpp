@@ -4,6 +4,7 @@
 #include "kit/video.h"
 #include "kit/internal.h"
 #include "kit/render.h"
+#include "kit/present_sdl.h"
 #include "kit/trace.h"
 #include "kit/video_sdl.h"
 #include <SDL.h>
@@ -35,6 +36,8 @@ void VideoShutdown()
     CanvasReset();
     SpriteStoreClear();
     SdlScreenClose();
+    SdlResetFrameCap();
+    PresentProbeEnd();
     video.open = false;
     video.desktop = false;
     video.screen = Surface();
@@ -42,6 +45,21 @@ void VideoShutdown()
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     video.initialised = false;
     video.frameCap = 0;
+}
+
+// NIVAFLARE_FREEZE_FRAME=P, for tests that photograph the screen: from the present of
+// the frame the renderer calls P on, the window keeps showing that frame while the show
+// goes on behind it.
+static const uint16_t* ShownPixels()
+{
+    static const char* freeze = std::getenv("NIVAFLARE_FREEZE_FRAME");
+    static std::vector<uint16_t> frozen;
+    if (!freeze)
+        return video.screen.pixels.data();
+    int pass = CurrentPass() - 1;
+    if (pass == std::atoi(freeze))
+        frozen = video.screen.pixels;
+    return frozen.size() == video.screen.pixels.size() ? frozen.data() : video.screen.pixels.data();
 }
 
 } // namespace kit
@@ -56,10 +74,18 @@ int VideoInit()
         return video.initialised;
     }
     SdlPreferDesktopDrivers();
+    // Window surfaces (the launcher's, the screen's on the software path) in shared
+    // memory, not through a GL renderer SDL would make for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video.initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (video.initialised && SdlVideoProblem()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         video.initialised = false;
+    }
+    if (video.initialised && !std::getenv("NIVAFLARE_PRESENT")) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0)
+            PresentProbeStart();
     }
     return video.initialised;
 }
@@ -112,6 +138,7 @@ int VideoOpenScreen(int width, int height, int depth, const char* title)
     KIT_TRACE("VideoOpenScreen", width, height, depth, title);
     CanvasReset();
     SdlScreenClose();
+    SdlResetFrameCap();
     video.open = false;
     video.desktop = false;
     if (!video.initialised || depth != 16 || width <= 0 || height <= 0 ||
@@ -155,7 +182,7 @@ void VideoPresent()
     PumpEvents();
     SilentAudioAdvance();
     if (video.open && video.desktop)
-        SdlScreenShow(video.screen.pixels.data(), video.screen.width, video.screen.height);
+        SdlScreenShow(ShownPixels(), video.screen.width, video.screen.height);
     SdlHoldFrameCap(video.frameCap);
 }
 

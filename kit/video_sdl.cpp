@@ -1,9 +1,10 @@
 // video_sdl.cpp -- the screen's SDL back end: a desktop full-screen window on one
-// monitor (or an 800 x 600 resizable window, or a window another program made), a
-// renderer with vsync that keeps the 800 x 600 aspect with black bars, and a streaming
-// RGB565 texture that receives the back buffer at every present.
+// monitor (or an 800 x 600 resizable window, or a window another program made), whose
+// pictures go through the present path (present_sdl.cpp), which keeps the 800 x 600
+// aspect with black bars.
 #include "kit/video_sdl.h"
 #include "kit/internal.h"
+#include "kit/present_sdl.h"
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +13,6 @@
 namespace kit {
 
 static SDL_Window* window = nullptr;
-static SDL_Renderer* renderer = nullptr;
-static SDL_Texture* texture = nullptr;
-static Uint64 lastPresent = 0;
 static int logicalWidth = 0, logicalHeight = 0;
 static bool handlerAdded = false;
 
@@ -113,16 +111,10 @@ static void OnScreenKey(const SDL_Event& e)
 
 void SdlScreenClose()
 {
-    if (texture)
-        SDL_DestroyTexture(texture);
-    if (renderer)
-        SDL_DestroyRenderer(renderer);
+    PresentClose();
     if (window)
         SDL_DestroyWindow(window);       // a foreign window is only let go, not destroyed
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
-    lastPresent = 0;
 }
 
 static SDL_Window* MakeWindow(int width, int height, const char* title)
@@ -160,14 +152,7 @@ bool SdlScreenOpen(int width, int height, const char* title)
     logicalWidth = width;
     logicalHeight = height;
     window = MakeWindow(width, height, title);
-    if (window)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (window && !renderer && choice.foreign)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer && SDL_RenderSetLogicalSize(renderer, width, height) == 0)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                    width, height);
-    if (!texture) {
+    if (!window || !PresentOpen(window, width, height)) {
         SdlScreenClose();
         return false;
     }
@@ -176,47 +161,19 @@ bool SdlScreenOpen(int width, int height, const char* title)
         handlerAdded = true;
     }
     SDL_ShowCursor(choice.windowed && !choice.foreign ? SDL_ENABLE : SDL_DISABLE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
     return true;
 }
 
 void SdlScreenShow(const uint16_t* pixels, int width, int height)
 {
-    if (!texture)
+    if (!window)
         return;
     // A minimised or hidden window has nothing to show, and some drivers block
     // in the vsync wait forever while it stays so.
     Uint32 flags = SDL_GetWindowFlags(window);
     if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
         return;
-    SDL_UpdateTexture(texture, nullptr, pixels, width * 2);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-    (void)height;
-}
-
-void SdlHoldFrameCap(int framesPerSecond)
-{
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (framesPerSecond > 0 && lastPresent != 0) {
-        Uint64 freq = SDL_GetPerformanceFrequency();
-        Uint64 period = freq / (Uint64)(framesPerSecond + 1);
-        // Sleep for the bulk (the scheduler is coarse), then spin the last
-        // two milliseconds so that the gap is just over the period.
-        for (;;) {
-            now = SDL_GetPerformanceCounter();
-            Uint64 gone = now - lastPresent;
-            if (gone > period)
-                break;
-            Uint64 leftMs = (period - gone) * 1000 / freq;
-            if (leftMs > 2)
-                SDL_Delay((Uint32)(leftMs - 2));
-        }
-    }
-    lastPresent = now;
+    PresentShow(pixels, width, height);
 }
 
 } // namespace kit

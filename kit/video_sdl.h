@@ -8,7 +8,8 @@ namespace kit {
 bool SdlScreenOpen(int width, int height, const char* title);      // full screen (or as chosen), vsync, no cursor
 void SdlScreenShow(const uint16_t* pixels, int width, int height); // upload and flip; not while minimised
 void SdlScreenClose();                                             // window, renderer and texture released
-void SdlHoldFrameCap(int framesPerSecond);                         // until over 1/(n + 1) s since the last call
+void SdlHoldFrameCap(int framesPerSecond);                         // until over 1/(n + 1) s since the last call (frame_cap.cpp)
+void SdlResetFrameCap();                                           // the next call does not wait
 void SdlScreenChoose(bool windowed, int display, unsigned long foreignWindow); // for the next open
 void SdlPreferDesktopDrivers();                                    // before SDL's video init: X11 or Wayland only, unless asked
 const char* SdlVideoProblem();                                     // after SDL's video init: why it cannot show, or nullptr

@@ -23,6 +23,6 @@ status=0
 # launcher checks read the screen on a schedule, which a loaded machine can miss.
 real_video='^desktop_|^Video\.Desktop'
 ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -E "$real_video" || status=1
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j 1 --timeout 1800 -R "$real_video" ||
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" NIVA_TEST_SLOW=3 ctest --output-on-failure -j 1 --timeout 1800 -R "$real_video" ||
     status=1
 exit $status

@@ -406,6 +406,46 @@ TEST_P(QuadRandomTest, FastRendererMatchesTheReferenceOnRandomQuads)
     EXPECT_EQ(mismatchedDraws, 0);
 }
 
+// An opaque black texture (the show's fade overlay) only scales the screen: every
+// opacity and every pair of factors, at the full screen and at odd sizes and places.
+TEST_P(QuadRandomTest, AnOpaqueBlackQuadMatchesTheReferenceAtEveryAlpha)
+{
+    kit::BlendAllowAvx2(GetParam());
+    std::mt19937 rng(7);
+    std::vector<uint16_t> expected(W * H);
+    for (auto& p : expected)
+        p = (uint16_t)rng();
+    std::copy(expected.begin(), expected.end(), Px());
+    std::vector<uint16_t> black(4, 0);
+    Texture(4, 2, 2, black, Rgb(31, 63, 31));
+    ReferenceTexture ref{2, 2, black.data(), Rgb(31, 63, 31)};
+    const int factors[] = {1, 2, 5, 6};
+    struct Place {
+        int x, y, w, h;
+    } places[] = {{0, 0, 800, 600}, {-3, 5, 37, 11}, {790, 590, 23, 17}, {100, 200, 7, 3}, {13, 1, 501, 2}};
+    int mismatched = 0;
+    for (int alpha = 0; alpha < 256; alpha++) {
+        const Place& p = places[alpha % 5];
+        int source = factors[alpha % 4], dest = factors[(alpha / 4) % 4];
+        if (alpha % 3 == 0)
+            source = 5, dest = 6; // the show's own blend
+        QuadSetFiltering(alpha & 1);
+        QuadBegin();
+        QuadSetBlend(source, dest);
+        QuadSetSize(4, p.w, p.h);
+        QuadDraw(4, p.x, p.y, alpha);
+        QuadEnd();
+        ReferenceQuadDraw(expected.data(), W, H, ref, p.x, p.y, p.w, p.h, alpha, source, dest, alpha & 1);
+        if (!std::equal(expected.begin(), expected.end(), Px())) {
+            if (++mismatched <= 5)
+                ADD_FAILURE() << "alpha " << alpha << " blend " << source << "," << dest << " at " << p.x << ","
+                              << p.y << " size " << p.w << "x" << p.h;
+            std::copy(Px(), Px() + W * H, expected.begin());
+        }
+    }
+    EXPECT_EQ(mismatched, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(VectorWidths, QuadRandomTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Widest" : "Sse2"; });
 

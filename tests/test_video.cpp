@@ -2,6 +2,7 @@
 // 5-6-5, presents handing frames and sound to the callbacks, the call trace.
 #include "kit/internal.h"
 #include "kit/kit.h"
+#include "kit/present_sdl.h"
 #include "kit/video.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -139,10 +140,10 @@ TEST(Video, DesktopScreenIsAFullScreenWindowWithoutCursor)
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, (Uint32)SDL_WINDOW_FULLSCREEN_DESKTOP);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Nivaflare 2oo6");
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-    int w = 0, h = 0;
-    SDL_RenderGetLogicalSize(SDL_GetRenderer(window), &w, &h);
-    EXPECT_EQ(w, 800);
-    EXPECT_EQ(h, 600);
+    // A driver without a display has no GPU: the frame goes to the window surface,
+    // with no renderer made (test_present.cpp shows what each path puts on the screen).
+    EXPECT_STREQ(kit::PresentPath(), "surface");
+    EXPECT_EQ(SDL_GetRenderer(window), nullptr);
     ASSERT_NE(kit::ScreenPixels(), nullptr);
     const uint16_t* p = kit::ScreenPixels();
     EXPECT_EQ(std::count(p, p + 800 * 600, 0), 800 * 600) << "cleared black";

@@ -59,9 +59,10 @@ Start() {
     PID=$!
 }
 # Waits up to $1 seconds for the program to end; CODE is its exit code, or "timeout".
+# NIVA_TEST_SLOW stretches the waits for slow builds (the sanitizer run sets it).
 WaitExit() {
     CODE=timeout
-    for _ in $(seq $(($1 * 20))); do
+    for _ in $(seq $(($1 * 20 * ${NIVA_TEST_SLOW:-1}))); do
         if ! kill -0 "$PID" 2>/dev/null; then
             wait "$PID"
             CODE=$?
