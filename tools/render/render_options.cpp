@@ -2,10 +2,8 @@
 // malformed is an error, never a guess.
 #include "render_options.h"
 #include "kit/input.h"
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 const char* renderUsage =
     "usage: nivaflare-render [options]\n"
@@ -22,27 +20,33 @@ const char* renderUsage =
     "  --data DIR           run in DIR (default: the installed or source data/)\n"
     "  --help               this text\n";
 
+// Plain decimal digits only: no sign, no spaces, nothing after.
 static bool ParseInt(const std::string& text, long lo, long hi, int* out)
 {
-    if (text.empty())
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno || *end || v < lo || v > hi)
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v < lo || v > hi)
         return false;
     *out = (int)v;
     return true;
 }
 
-static std::vector<std::string> Split(const std::string& text, char sep)
+// Items between commas; an empty list or an empty item ("1,", ",x", "a,,b") is malformed.
+static bool SplitList(const std::string& text, std::vector<std::string>* parts)
 {
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, sep))
-        parts.push_back(part);
-    return parts;
+    parts->clear();
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(',', start);
+        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item.empty())
+            return false;
+        parts->push_back(item);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
 }
 
 // "A" or "A-B", passes from 0 to 10,000,000.
@@ -61,9 +65,10 @@ static bool ParseRange(const std::string& text, int* first, int* last)
 
 bool ParseFrameList(const std::string& text, std::set<int>* frames)
 {
-    if (text.empty())
+    std::vector<std::string> items;
+    if (!SplitList(text, &items))
         return false;
-    for (const std::string& item : Split(text, ',')) {
+    for (const std::string& item : items) {
         int first, last;
         if (!ParseRange(item, &first, &last) || last - first > 1000000)
             return false;
@@ -75,9 +80,10 @@ bool ParseFrameList(const std::string& text, std::set<int>* frames)
 
 bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys)
 {
-    if (text.empty())
+    std::vector<std::string> items;
+    if (!SplitList(text, &items))
         return false;
-    for (const std::string& item : Split(text, ',')) {
+    for (const std::string& item : items) {
         size_t colon = item.find(':');
         if (colon == std::string::npos)
             return false;
@@ -88,6 +94,16 @@ bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys)
         keys->push_back(hold);
     }
     return true;
+}
+
+// Options naming a file or folder: an empty name is never what was meant.
+static bool IsPathOption(const std::string& arg)
+{
+    static const char* paths[] = {"--png", "--wav", "--video", "--trace", "--data"};
+    for (const char* name : paths)
+        if (arg == name)
+            return true;
+    return false;
 }
 
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* error)
@@ -113,6 +129,10 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
             return false;
         }
         std::string value = argv[++i];
+        if (value.empty() && IsPathOption(arg)) {
+            *error = "option " + arg + " needs a file or folder name, not an empty one";
+            return false;
+        }
         if (arg == "--frames") {
             if (!ParseInt(value, 1, 10000000, &o->frames)) {
                 *error = "--frames takes a number of frames from 1 to 10000000, not '" + value + "'";
@@ -133,9 +153,8 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
         } else if (arg == "--trace") {
             o->traceFile = value;
         } else if (arg == "--trace-only") {
-            o->traceOnly = Split(value, ',');
-            if (o->traceOnly.empty()) {
-                *error = "--trace-only takes a list of call-name prefixes";
+            if (!SplitList(value, &o->traceOnly)) {
+                *error = "--trace-only takes a list of call-name prefixes such as Sound,Music, not '" + value + "'";
                 return false;
             }
         } else if (arg == "--year") {
