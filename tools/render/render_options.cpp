@@ -18,7 +18,8 @@ const char* renderUsage =
     "  --year YYYY          the year the show sees\n"
     "  --keys LIST          keys held over passes, e.g. F:50-60,ESC:5000\n"
     "  --data DIR           run in DIR (default: the installed or source data/)\n"
-    "  --help               this text\n";
+    "  --help               this text\n"
+    "Exit status: 0 written, 1 a write or ffmpeg failed, 2 a bad option, 128+N stopped by signal N.\n";
 
 // Plain decimal digits only: no sign, no spaces, nothing after.
 static bool ParseInt(const std::string& text, long lo, long hi, int* out)
