@@ -1,13 +1,16 @@
 // nivaflare-render, the real binary: its frames are the show's frames, its trace
 // follows the scenes, two runs write the same files, bad options exit 2.
 #include "helpers/fixtures.h"
+#include "helpers/render_tool.h"
 #include "helpers/show_run.h"
 #include "kit/internal.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 static int Render(const std::string& args)
 {
@@ -110,6 +113,71 @@ TEST(RenderTool, BadOptionsExitWithStatus2)
     for (const char* args : bad)
         EXPECT_EQ(Render(args), 2) << args;
     EXPECT_EQ(Render("--help"), 0);
+}
+
+// Malformed numbers and lists, empty names, one file for two outputs, a WAV too long:
+// each refused before anything runs, with exit 2 and one line.
+TEST(RenderTool, StrictOptionsAreRefusedInOneLine)
+{
+    std::string dir = MakeTempDir("render-strict");
+    ASSERT_TRUE(WriteFileBytes(dir + "/exists.wav", {1}));
+    ASSERT_EQ(symlink((dir + "/exists.wav").c_str(), (dir + "/link.wav").c_str()), 0);
+    ASSERT_EQ(link((dir + "/exists.wav").c_str(), (dir + "/hard.wav").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((dir + "/sub").c_str(), (dir + "/sublink").c_str()), 0);
+    struct Case {
+        std::string args, says;
+    } cases[] = {
+        {"--frames ' 5'", "--frames takes"},
+        {"--frames +5", "--frames takes"},
+        {"--frames 5x", "--frames takes"},
+        {"--year ' 2007'", "--year takes"},
+        {"--png " + dir + "/p --png-frames 1,", "--png-frames takes"},
+        {"--png " + dir + "/p --png-frames ,1", "--png-frames takes"},
+        {"--png " + dir + "/p --png-frames 1,,2", "--png-frames takes"},
+        {"--png " + dir + "/p --png-frames 1-+3", "--png-frames takes"},
+        {"--keys F:5,", "--keys takes"},
+        {"--keys 'F: 5'", "--keys takes"},
+        {"--trace-only ,", "--trace-only takes"},
+        {"--trace-only Sound,", "--trace-only takes"},
+        {"--data ''", "--data needs a file or folder name"},
+        {"--wav ''", "--wav needs a file or folder name"},
+        {"--wav " + dir + "/a.wav --trace " + dir + "/a.wav", "--wav and --trace name the same file"},
+        {"--wav " + dir + "/a.wav --video " + dir + "/./sub/../a.wav", "--wav and --video name the same file"},
+        {"--wav " + dir + "/exists.wav --trace " + dir + "/link.wav", "name the same file"},
+        {"--wav " + dir + "/exists.wav --trace " + dir + "/hard.wav", "name the same file"},
+        {"--wav " + dir + "/sub/new.wav --trace " + dir + "/sublink/new.wav", "name the same file"},
+        {"--png " + dir + "/p --trace " + dir + "/p", "--png and --trace name the same file"},
+        {"--png " + dir + "/p --png-frames 1-3 --trace " + dir + "/p/frame-00002.png", "is one of the frames --png writes"},
+        {"--frames 1826091 --wav " + dir + "/long.wav", "a WAV file holds at most 1826090 frames"},
+        {"--frames 10000000 --video " + dir + "/long.mp4", "a WAV file holds at most"},
+    };
+    for (const Case& c : cases) {
+        RenderOutcome out = RunRenderer(c.args);
+        EXPECT_EQ(out.status, 2) << c.args << ": " << out.errors;
+        EXPECT_EQ(out.ErrorLines(), 1) << c.args << ": " << out.errors;
+        EXPECT_NE(out.errors.find(c.says), std::string::npos) << c.args << ": " << out.errors;
+    }
+    EXPECT_EQ(FolderListing(dir), "exists.wav hard.wav link.wav sub sublink") << "nothing was written";
+    // Still accepted: the largest WAV and frames that differ from the trace's name.
+    EXPECT_EQ(RunRenderer("--frames 5 --png " + dir + "/p --png-frames 1-3 --trace " + dir + "/p/frame-00004.png").status, 0);
+}
+
+// Outputs named relative to the folder the renderer starts in land there, not in the data
+// folder it runs in; with that folder deleted, a relative name is refused.
+TEST(RenderTool, RelativeOutputsAreResolvedWhereTheUserIs)
+{
+    std::string dir = MakeTempDir("render-relative");
+    RenderOutcome here = RunRendererScript("cd " + dir + " && \"$RENDER\" --frames 5 --trace rel.jsonl --wav ./rel.wav");
+    EXPECT_EQ(here.status, 0) << here.errors;
+    EXPECT_EQ(FolderListing(dir), "rel.jsonl rel.wav");
+
+    RenderOutcome gone = RunRendererScript("mkdir " + dir + "/gone && cd " + dir + "/gone && rmdir " + dir +
+                                           "/gone && \"$RENDER\" --frames 5 --video rel.mp4");
+    EXPECT_EQ(gone.status, 2) << gone.errors;
+    EXPECT_EQ(gone.ErrorLines(), 1) << gone.errors;
+    EXPECT_NE(gone.errors.find("the current folder is gone"), std::string::npos) << gone.errors;
+    EXPECT_TRUE(ReadFileBytes(SourcePath("data/rel.mp4")).empty()) << "nothing written into the data folder";
 }
 
 TEST(RenderTool, WritesAVideoThroughFfmpeg)

@@ -7,9 +7,15 @@
 #include "render_outputs.h"
 #include "render_patterns.h"
 #include "kit/date.h"
+#include "render_paths.h"
+#include "render_signals.h"
+#include "render_video.h"
 #include "show/show.h"
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,14 +42,18 @@ static std::string DefaultDataDir()
     return NIVA_SOURCE_DATA;
 }
 
+static std::string Because(int error) { return error ? std::string(": ") + std::strerror(error) : std::string(); }
+
 struct RenderRun {
     RenderOptions options;
     bool failed = false;
     std::string failure;
     FILE* trace = nullptr;
     WavWriter wav;
-    VideoPipe video;
-    bool writeWav = false, writeVideo = false, writePng = false;
+    std::string wavName;                 // for messages: the --wav file or "the temporary sound file"
+    VideoEncoder video;
+    bool writeVideo = false, writePng = false;
+    bool videoBroke = false;             // ffmpeg stopped reading; its exit status tells whether that is a fault
 
     explicit RenderRun(const RenderOptions& o) : options(o) {}
 
@@ -54,6 +64,9 @@ struct RenderRun {
             failure = why;
         }
     }
+
+    // A failure or a stop signal ends the show at the next pass, as Escape does.
+    bool Stopping() const { return failed || videoBroke || StopSignal() != 0; }
 
     bool KeepCall(const std::string& call) const
     {
@@ -68,7 +81,7 @@ struct RenderRun {
     bool KeyHeld(int pass, int key) const
     {
         // Escape in the pass after the last one asked for, so the last frame is presented.
-        if (key == KEY_ESCAPE && pass > options.frames)
+        if (key == KEY_ESCAPE && (pass > options.frames || Stopping()))
             return true;
         for (const KeyHold& hold : options.keys)
             if (hold.scanCode == key && pass >= hold.first && pass <= hold.last)
@@ -86,11 +99,14 @@ struct RenderRun {
         if (frames)
             o.onPresent = [this](int pass, const uint16_t* pixels) { Frame(pass, pixels); };
         if (sound)
-            o.onAudio = [this](int, const int16_t* stereo, int count) { wav.Write(stereo, count); };
+            o.onAudio = [this](int, const int16_t* stereo, int count) {
+                if (!Stopping() && !wav.Write(stereo, count))
+                    Fail("cannot write " + wavName + Because(wav.error));
+            };
         if (trace && frames)
             o.onTrace = [this](const kit::TraceEntry& e) {
-                if (KeepCall(e.call))
-                    std::fprintf(trace, "%s\n", e.Json().c_str());
+                if (!Stopping() && KeepCall(e.call) && std::fprintf(trace, "%s\n", e.Json().c_str()) < 0)
+                    Fail("cannot write " + options.traceFile + Because(errno));
             };
         o.onMessage = [this](const char* caption, const char* text) {
             Fail(std::string("the show stopped with a message: ") + caption + ": " + text);
@@ -102,27 +118,60 @@ struct RenderRun {
 
     void Frame(int pass, const uint16_t* pixels)
     {
-        if (!pixels)
+        if (!pixels || Stopping())
             return;
-        if (writeVideo && !video.Write(pixels, 800, 600))
-            Fail("ffmpeg stopped taking frames");
+        if (writeVideo && !video.Write(pixels, 800, 600)) {
+            videoBroke = true;
+            return;
+        }
         if (writePng && options.pngFrames.count(pass)) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05d.png", pass);
             if (!WriteFramePng(options.pngDir + name, pixels, 800, 600))
-                Fail("cannot write " + options.pngDir + name);
+                Fail("cannot write " + options.pngDir + name + Because(errno));
         }
     }
+
+    bool CloseTrace()
+    {
+        if (!trace)
+            return true;
+        bool ok = std::fflush(trace) == 0 && !std::ferror(trace);
+        int error = errno;
+        if (std::fclose(trace) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        trace = nullptr;
+        if (!ok)
+            Fail("cannot write " + options.traceFile + Because(error));
+        return ok;
+    }
 };
+
+static const char* SignalName(int signo)
+{
+    return signo == SIGINT ? "SIGINT" : signo == SIGTERM ? "SIGTERM" : signo == SIGHUP ? "SIGHUP" : "a signal";
+}
+
+static int Refuse(const std::string& why)
+{
+    std::fprintf(stderr, "nivaflare-render: %s (see nivaflare-render --help)\n", why.c_str());
+    return 2;
+}
+
+static int Error(const std::string& why)
+{
+    std::fprintf(stderr, "nivaflare-render: %s\n", why.c_str());
+    return 1;
+}
 
 int main(int argc, char** argv)
 {
     RenderOptions options;
     std::string error;
-    if (!ParseRenderOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "nivaflare-render: %s\n%s", error.c_str(), renderUsage);
-        return 2;
-    }
+    if (!ParseRenderOptions(argc, argv, &options, &error))
+        return Refuse(error);
     if (options.help) {
         std::fputs(renderUsage, stdout);
         return 0;
@@ -142,85 +191,78 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "nivaflare-render: %s\n", error.c_str());
         return 2;
     }
+    // Every output path is fixed against the folder the user is in, before the data folder
+    // becomes the current one.
+    if (!ResolveOutputPaths(&options, &error))
+        return Refuse(error);
+    bool sound = !options.wavFile.empty() || !options.videoFile.empty();
+    if (sound && options.frames > WAV_MAX_FRAMES)
+        return Refuse("a WAV file holds at most " + std::to_string(WAV_MAX_FRAMES) + " frames of sound (4 GiB), not " +
+                      std::to_string(options.frames));
+    if (!options.videoFile.empty() && !FfmpegAvailable())
+        return Error("--video needs ffmpeg, which is not installed (apt-get install ffmpeg)");
+    CatchStopSignals();
     if (!options.patternsDir.empty() && !IsDirectory(options.patternsDir) &&
-        mkdir(options.patternsDir.c_str(), 0755) != 0) {
-        std::fprintf(stderr, "nivaflare-render: cannot create %s\n", options.patternsDir.c_str());
-        return 1;
-    }
-    if (!options.videoFile.empty() && !FfmpegAvailable()) {
-        std::fprintf(stderr, "nivaflare-render: --video needs ffmpeg, which is not installed (apt-get install ffmpeg)\n");
-        return 1;
-    }
-    if (!options.pngDir.empty() && !IsDirectory(options.pngDir) && mkdir(options.pngDir.c_str(), 0755) != 0) {
-        std::fprintf(stderr, "nivaflare-render: cannot create %s\n", options.pngDir.c_str());
-        return 1;
-    }
+        mkdir(options.patternsDir.c_str(), 0755) != 0)
+        return Error("cannot create " + options.patternsDir + Because(errno));
 
-    // Open every output before changing directory, so relative paths mean what the user typed.
     RenderRun run(options);
-    if (!options.traceFile.empty() && !(run.trace = std::fopen(options.traceFile.c_str(), "w"))) {
-        std::fprintf(stderr, "nivaflare-render: cannot write %s\n", options.traceFile.c_str());
-        return 1;
+    if (!options.pngDir.empty() && !IsDirectory(options.pngDir) && mkdir(options.pngDir.c_str(), 0755) != 0)
+        return Error("cannot create " + options.pngDir + Because(errno));
+    if (!options.traceFile.empty() && !(run.trace = std::fopen(options.traceFile.c_str(), "we")))
+        return Error("cannot write " + options.traceFile + Because(errno));
+    int tempWav = -1;
+    if (!options.wavFile.empty()) {
+        run.wavName = options.wavFile;
+        if (!run.wav.Open(options.wavFile))
+            return Error("cannot write " + options.wavFile + Because(run.wav.error));
+    } else if (!options.videoFile.empty()) {
+        run.wavName = "the temporary sound file";
+        if ((tempWav = OpenTemporaryFile(&error)) < 0)
+            return Error(error);
+        if (!run.wav.OpenFd(tempWav))
+            return Error("cannot write " + run.wavName + Because(run.wav.error));
     }
-    std::string wavPath = options.wavFile;
-    char tempWav[] = "/tmp/nivaflare-render-XXXXXX";
-    if (wavPath.empty() && !options.videoFile.empty()) {
-        int fd = mkstemp(tempWav);
-        if (fd < 0) {
-            std::fprintf(stderr, "nivaflare-render: cannot make a temporary file\n");
-            return 1;
-        }
-        close(fd);
-        wavPath = tempWav;
-    }
-    if (!wavPath.empty() && !run.wav.Open(wavPath)) {
-        std::fprintf(stderr, "nivaflare-render: cannot write %s\n", wavPath.c_str());
-        return 1;
-    }
-    char cwd[4096];
-    std::string here = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    auto absolute = [&](const std::string& p) { return p.empty() || p[0] == '/' ? p : here + "/" + p; };
-    std::string videoPath = absolute(options.videoFile);
-    std::string pngDir = absolute(options.pngDir);
-    std::string patternsDir = absolute(options.patternsDir);
-    run.options.pngDir = pngDir;
 
     std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    if (chdir(dataDir.c_str()) != 0) {
-        std::fprintf(stderr, "nivaflare-render: cannot enter the data directory %s\n", dataDir.c_str());
-        return 1;
-    }
+    if (chdir(dataDir.c_str()) != 0)
+        return Error("cannot enter the data directory " + dataDir + Because(errno));
 
     run.writePng = !options.pngDir.empty();
     if (options.videoFile.empty()) {
-        run.writeWav = !wavPath.empty();
-        run.Run(true, run.writeWav);
-        if (run.writeWav && !run.wav.Close())
-            run.Fail("cannot finish " + wavPath);
+        run.Run(true, sound);
+        if (sound && !run.wav.Close())
+            run.Fail("cannot write " + run.wavName + Because(run.wav.error));
     } else {
         // The sound first, then the frames with it: the show runs the same way twice.
         run.Run(false, true);
         if (!run.wav.Close())
-            run.Fail("cannot finish " + wavPath);
-        run.writeVideo = true;
-        if (!run.video.Open(videoPath, absolute(wavPath)))
-            run.Fail("cannot start ffmpeg");
-        else {
-            run.Run(true, false);
-            if (!run.video.Close())
-                run.Fail("ffmpeg could not write " + videoPath);
+            run.Fail("cannot write " + run.wavName + Because(run.wav.error));
+        if (!run.Stopping()) {
+            run.writeVideo = true;
+            if (!run.video.Start(options.videoFile, tempWav, options.wavFile))
+                run.Fail(run.video.failure);
+            else {
+                run.Run(true, false);
+                if (run.failed || StopSignal())
+                    run.video.Abandon();
+                else if (!run.video.Finish())
+                    run.Fail(run.video.failure);
+            }
         }
-        if (options.wavFile.empty())
-            unlink(tempWav);
+        if (tempWav >= 0)
+            close(tempWav);
     }
-    if (run.trace)
-        std::fclose(run.trace);
+    run.CloseTrace();
+    if (int signo = StopSignal()) {
+        std::fprintf(stderr, "nivaflare-render: stopped by %s%s\n", SignalName(signo),
+                     options.videoFile.empty() ? "" : "; no video written");
+        return 128 + signo;
+    }
     // The table stays filled after the show ends, so the patterns written are those it used.
-    if (!patternsDir.empty() && !run.failed && !WritePatternFiles(patternsDir, &error))
+    if (!options.patternsDir.empty() && !run.failed && !WritePatternFiles(options.patternsDir, &error))
         run.Fail(error);
-    if (run.failed) {
-        std::fprintf(stderr, "nivaflare-render: %s\n", run.failure.c_str());
-        return 1;
-    }
+    if (run.failed)
+        return Error(run.failure);
     return 0;
 }

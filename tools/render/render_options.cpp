@@ -2,12 +2,12 @@
 // malformed is an error, never a guess.
 #include "render_options.h"
 #include "kit/input.h"
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 const char* renderUsage =
     "usage: nivaflare-render [options]\n"
@@ -29,29 +29,36 @@ const char* renderUsage =
     "                       coming year (the next one from 1 December), e.g. 'HAPPY {year}|ANNA AND TOM'\n"
     "  --greeting-file FILE the same from a UTF-8 file, one phrase a line\n"
     "  --midnight           hold the snowfall so the cork pops at midnight, counted down\n"
-    "  --help               this text\n";
+    "  --help               this text\n"
+    "Exit status: 0 written, 1 a write or ffmpeg failed, 2 a bad option, 128+N stopped by signal N.\n";
 
+// Plain decimal digits only: no sign, no spaces, nothing after.
 static bool ParseInt(const std::string& text, long lo, long hi, int* out)
 {
-    if (text.empty())
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno || *end || v < lo || v > hi)
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v < lo || v > hi)
         return false;
     *out = (int)v;
     return true;
 }
 
-static std::vector<std::string> Split(const std::string& text, char sep)
+// Items between commas; an empty list or an empty item ("1,", ",x", "a,,b") is malformed.
+static bool SplitList(const std::string& text, std::vector<std::string>* parts)
 {
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, sep))
-        parts.push_back(part);
-    return parts;
+    parts->clear();
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(',', start);
+        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item.empty())
+            return false;
+        parts->push_back(item);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
 }
 
 // "A" or "A-B", passes from 0 to 10,000,000.
@@ -70,9 +77,10 @@ static bool ParseRange(const std::string& text, int* first, int* last)
 
 bool ParseFrameList(const std::string& text, std::set<int>* frames)
 {
-    if (text.empty())
+    std::vector<std::string> items;
+    if (!SplitList(text, &items))
         return false;
-    for (const std::string& item : Split(text, ',')) {
+    for (const std::string& item : items) {
         int first, last;
         if (!ParseRange(item, &first, &last) || last - first > 1000000)
             return false;
@@ -86,6 +94,9 @@ bool ParseClock(const std::string& text, int64_t* clock)
 {
     int year, month, day, hour, minute, second;
     char tail;
+    for (size_t i = 0; i < text.size(); i++)
+        if (i != 4 && i != 7 && i != 10 && i != 13 && i != 16 && !std::isdigit((unsigned char)text[i]))
+            return false;             // digits only: no sign, no spaces
     if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
         text[16] != ':' ||
         std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
@@ -111,9 +122,10 @@ bool ParseClock(const std::string& text, int64_t* clock)
 
 bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys)
 {
-    if (text.empty())
+    std::vector<std::string> items;
+    if (!SplitList(text, &items))
         return false;
-    for (const std::string& item : Split(text, ',')) {
+    for (const std::string& item : items) {
         size_t colon = item.find(':');
         if (colon == std::string::npos)
             return false;
@@ -124,6 +136,16 @@ bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys)
         keys->push_back(hold);
     }
     return true;
+}
+
+// Options naming a file or folder: an empty name is never what was meant.
+static bool IsPathOption(const std::string& arg)
+{
+    static const char* paths[] = {"--png", "--wav", "--video", "--trace", "--data", "--patterns-out"};
+    for (const char* name : paths)
+        if (arg == name)
+            return true;
+    return false;
 }
 
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* error)
@@ -154,6 +176,10 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
             return false;
         }
         std::string value = argv[++i];
+        if (value.empty() && IsPathOption(arg)) {
+            *error = "option " + arg + " needs a file or folder name, not an empty one";
+            return false;
+        }
         if (arg == "--frames") {
             if (!ParseInt(value, 1, 10000000, &o->frames)) {
                 *error = "--frames takes a number of frames from 1 to 10000000, not '" + value + "'";
@@ -174,9 +200,8 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
         } else if (arg == "--trace") {
             o->traceFile = value;
         } else if (arg == "--trace-only") {
-            o->traceOnly = Split(value, ',');
-            if (o->traceOnly.empty()) {
-                *error = "--trace-only takes a list of call-name prefixes";
+            if (!SplitList(value, &o->traceOnly)) {
+                *error = "--trace-only takes a list of call-name prefixes such as Sound,Music, not '" + value + "'";
                 return false;
             }
         } else if (arg == "--year") {

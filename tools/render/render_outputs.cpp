@@ -1,8 +1,8 @@
-// render_outputs.cpp -- PNG, WAV and the ffmpeg pipe.
+// render_outputs.cpp -- PNG frames and the WAV file, every write checked.
 #include "render_outputs.h"
 #include "kit/png_write.h"
-#include <cstdlib>
-#include <vector>
+#include <cerrno>
+#include <unistd.h>
 
 bool WriteFramePng(const std::string& path, const uint16_t* pixels, int width, int height)
 {
@@ -28,26 +28,54 @@ static void Header(unsigned char* h, uint32_t dataBytes)
     Put32(h + 40, dataBytes);
 }
 
+bool WavWriter::Begin()
+{
+    if (!file) {
+        error = errno;
+        return false;
+    }
+    unsigned char h[44];
+    Header(h, 0);
+    if (std::fwrite(h, 1, 44, file) != 44)
+        error = errno;
+    return error == 0;
+}
+
 bool WavWriter::Open(const std::string& path)
 {
     file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    unsigned char h[44];
-    Header(h, 0);
-    return std::fwrite(h, 1, 44, file) == 44;
+    return Begin();
 }
 
-void WavWriter::Write(const int16_t* stereo, int frames)
+bool WavWriter::OpenFd(int fd)
 {
-    if (!file)
-        return;
-    std::vector<unsigned char> bytes((size_t)frames * 4);
+    int own = dup(fd);
+    file = own < 0 ? nullptr : fdopen(own, "wb");
+    if (own >= 0 && !file)
+        close(own);
+    return Begin();
+}
+
+bool WavWriter::Write(const int16_t* stereo, int frames)
+{
+    if (!file || error)
+        return false;
+    size_t size = (size_t)frames * 4;
+    if (size > WAV_MAX_DATA_BYTES - dataBytes) {
+        error = EFBIG;
+        return false;
+    }
+    bytes.resize(size);
     for (int i = 0; i < frames * 2; i++) {
         bytes[i * 2] = (unsigned char)(stereo[i] & 0xFF);
         bytes[i * 2 + 1] = (unsigned char)((stereo[i] >> 8) & 0xFF);
     }
-    dataBytes += (uint32_t)std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (std::fwrite(bytes.data(), 1, size, file) != size) {
+        error = errno ? errno : EIO;
+        return false;
+    }
+    dataBytes += (uint32_t)size;
+    return true;
 }
 
 bool WavWriter::Close()
@@ -56,49 +84,10 @@ bool WavWriter::Close()
         return false;
     unsigned char h[44];
     Header(h, dataBytes);
-    bool ok = std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(h, 1, 44, file) == 44;
-    ok = std::fclose(file) == 0 && ok;
+    if (!error && (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, 44, file) != 44 || std::fflush(file) != 0))
+        error = errno ? errno : EIO;
+    if (std::fclose(file) != 0 && !error)
+        error = errno ? errno : EIO;
     file = nullptr;
-    return ok;
-}
-
-static std::string Quote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-bool FfmpegAvailable()
-{
-    return std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
-}
-
-bool VideoPipe::Open(const std::string& videoPath, const std::string& wavPath)
-{
-    // The paths are quoted as single shell words, so no name can become a command.
-    std::string command = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 800x600 -r 75 -i - -i " +
-                          Quote(wavPath) + " -c:v libx264 -pix_fmt yuv420p -preset veryfast -crf 20 -c:a aac "
-                          "-b:a 192k -shortest " + Quote(videoPath);
-    pipe = popen(command.c_str(), "w");
-    return pipe != nullptr;
-}
-
-bool VideoPipe::Write(const uint16_t* pixels, int width, int height)
-{
-    if (!pipe)
-        return false;
-    std::vector<unsigned char> rgb((size_t)width * height * 3);
-    kit::Widen565Rows(pixels, (size_t)width * height, rgb.data());
-    return std::fwrite(rgb.data(), 1, rgb.size(), pipe) == rgb.size();
-}
-
-bool VideoPipe::Close()
-{
-    if (!pipe)
-        return false;
-    int status = pclose(pipe);
-    pipe = nullptr;
-    return status == 0;
+    return error == 0;
 }

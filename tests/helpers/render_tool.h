@@ -1,0 +1,27 @@
+// render_tool.h -- running the real nivaflare-render for the tests: its exit status and
+// what it printed on stderr, inside a private mount namespace where a test needs a tiny
+// or read-only file system, or in the background to be signalled mid-run.
+#pragma once
+#include <string>
+#include <sys/types.h>
+
+struct RenderOutcome {
+    int status = -1;                 // exit status; -1: killed by a signal or not run
+    std::string errors;              // stderr
+    int ErrorLines() const;          // lines on stderr
+};
+
+// `sh -c` of "<env> nivaflare-render <args>": env like "TMPDIR=/x", args shell-quoted as needed.
+RenderOutcome RunRenderer(const std::string& args, const std::string& env = "");
+
+// A shell script in which $RENDER names the renderer; its exit status is the outcome's.
+// With `privateMounts`, it runs in its own mount namespace (mounts vanish with it).
+RenderOutcome RunRendererScript(const std::string& script, bool privateMounts = false);
+bool PrivateMountsWork();            // unshare -m and a tmpfs mount work here (root)
+
+// The renderer in the background; RenderWait collects its outcome.
+pid_t RenderStart(const std::string& args, const std::string& env, const std::string& errorsFile);
+RenderOutcome RenderWait(pid_t pid, const std::string& errorsFile);
+pid_t ChildNamed(pid_t parent, const std::string& name, int waitMs);   // a child process by name, -1 if none appears
+bool ProcessAlive(pid_t pid);
+std::string FolderListing(const std::string& dir);  // names in dir, sorted, space-separated; "" when empty

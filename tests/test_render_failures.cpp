@@ -1,0 +1,119 @@
+// nivaflare-render, the real binary, when writing fails: a full disk or /dev/full, ffmpeg
+// failing or killed, Ctrl+C and SIGTERM during a video. Each is exit 1 (a signal: 128 + its
+// number) with one line saying what failed, and no temporary or unfinished file left.
+#include "helpers/fixtures.h"
+#include "helpers/render_tool.h"
+#include <gtest/gtest.h>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+struct FailureCase {
+    const char* name;
+    const char* mountOn;        // "D" or "T": a tiny tmpfs there (skipped where mounts are not allowed); "" none
+    const char* mountSize;      // tmpfs size
+    const char* setup;          // shell lines before the run ($D, $T set)
+    const char* args;           // the renderer's options
+    const char* says;           // part of the one-line message
+    const char* leftInD;        // what $D holds afterwards
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// $D is the outputs' folder, $T the TMPDIR; both are listed after the run, from inside
+// the mount namespace, since its mounts vanish with it.
+TEST_P(RenderFailure, ExitsOneWithOneLineAndLeavesNothingUnfinished)
+{
+    const FailureCase& c = GetParam();
+    bool mount = c.mountOn[0] != '\0';
+    if (mount && !PrivateMountsWork())
+        GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace here (needs root): " << c.name;
+    std::string dir = MakeTempDir("render-failure");
+    std::string script = "D=" + dir + "/d; T=" + dir + "/t; mkdir -p $D $T\n";
+    if (mount)
+        script += std::string("mount -t tmpfs -o size=") + c.mountSize + " tmpfs $" + c.mountOn + " || exit 99\n";
+    script += std::string(c.setup) + "\n";
+    script += std::string("TMPDIR=$T \"$RENDER\" ") + c.args + "; rc=$?\n";
+    script += "ls -A $D 2>/dev/null | tr '\\n' ' ' > " + dir + "/d.txt; ls -A $T 2>/dev/null > " + dir +
+              "/t.txt; exit $rc\n";
+    RenderOutcome out = RunRendererScript(script, mount);
+    ASSERT_NE(out.status, 99) << "the tmpfs mount failed";
+    EXPECT_EQ(out.status, 1) << out.errors;
+    EXPECT_EQ(out.ErrorLines(), 1) << out.errors;
+    EXPECT_NE(out.errors.find(c.says), std::string::npos) << out.errors;
+    std::vector<unsigned char> d = ReadFileBytes(dir + "/d.txt");
+    EXPECT_EQ(std::string(d.begin(), d.end()), c.leftInD);
+    EXPECT_TRUE(ReadFileBytes(dir + "/t.txt").empty()) << "a temporary file is left in TMPDIR";
+}
+
+const FailureCase fullDisk[] = {
+    {"trace to /dev/full", "", "", "", "--frames 300 --trace /dev/full", "cannot write /dev/full: No space left on device", ""},
+    {"wav to /dev/full", "", "", "", "--frames 300 --wav /dev/full", "cannot write /dev/full: No space left on device", ""},
+    // The third frame's name leads to /dev/full: frames 1 and 2 stay, nothing after the third.
+    {"png frame on /dev/full", "", "", "ln -s /dev/full $D/frame-00003.png", "--frames 10 --png $D",
+     "frame-00003.png: No space left on device", "frame-00001.png frame-00002.png frame-00003.png "},
+    {"trace on a full disk", "D", "64k", "", "--frames 3000 --trace $D/t.jsonl", "t.jsonl: No space left on device",
+     "t.jsonl "},
+    {"png on a full disk", "D", "300k", "", "--frames 160 --png $D --png-frames 150-160",
+     "frame-00151.png: No space left on device", "frame-00150.png "},
+    {"video on a full disk", "D", "300k", "", "--frames 600 --video $D/v.mp4", "No space left on device", ""},
+    {"temporary sound on a full disk", "T", "300k", "", "--frames 600 --video $D/v.mp4",
+     "cannot write the temporary sound file: No space left on device", ""},
+};
+INSTANTIATE_TEST_SUITE_P(FullDisk, RenderFailure, ::testing::ValuesIn(fullDisk));
+
+const FailureCase ffmpegFails[] = {
+    {"missing folder", "", "", "", "--frames 60 --video $D/missing/v.mp4", "missing: No such file or directory", ""},
+    {"read-only folder", "D", "1m", "mount -o remount,ro $D", "--frames 60 --video $D/v.mp4", "Read-only file system",
+     ""},
+    {"no such TMPDIR", "", "", "T=$D/none", "--frames 60 --video $D/v.mp4", "cannot make a temporary file in", ""},
+    // ffmpeg refuses at once; the frames then meet a closed pipe.
+    {"ffmpeg refuses the output", "", "", "", "--frames 300 --video $D/v.nosuchformat", "ffmpeg could not make", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, RenderFailure, ::testing::ValuesIn(ffmpegFails));
+
+// Mid-video: ffmpeg killed, or the renderer sent SIGINT (Ctrl+C) or SIGTERM.
+struct MidVideoCase {
+    const char* name;
+    bool killFfmpeg;            // else signal the renderer
+    int signo;
+    int status;
+    const char* says;
+};
+
+void PrintTo(const MidVideoCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderMidVideo : public ::testing::TestWithParam<MidVideoCase> {};
+
+TEST_P(RenderMidVideo, StopsAndRemovesTheUnfinishedVideo)
+{
+    const MidVideoCase& c = GetParam();
+    ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0) << "ffmpeg is installed by make setup";
+    std::string dir = MakeTempDir("render-midvideo"), out = MakeTempDir("render-midvideo-out");
+    std::string temp = MakeTempDir("render-midvideo-tmp");
+    pid_t render = RenderStart("--frames 20000 --video " + out + "/v.mp4", "TMPDIR=" + temp, dir + "/errors.txt");
+    pid_t ffmpeg = ChildNamed(render, "ffmpeg", 60000);
+    ASSERT_GT(ffmpeg, 0) << "ffmpeg never started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // frames are flowing
+    EXPECT_NE(FolderListing(out), "") << "the video is written under a temporary name meanwhile";
+    kill(c.killFfmpeg ? ffmpeg : render, c.signo);
+    RenderOutcome result = RenderWait(render, dir + "/errors.txt");
+    EXPECT_EQ(result.status, c.status) << result.errors;
+    EXPECT_EQ(result.ErrorLines(), 1) << result.errors;
+    EXPECT_NE(result.errors.find(c.says), std::string::npos) << result.errors;
+    EXPECT_EQ(FolderListing(out), "") << "neither the video nor its temporary file may stay";
+    EXPECT_EQ(FolderListing(temp), "") << "the temporary sound file may not stay";
+    EXPECT_FALSE(ProcessAlive(ffmpeg)) << "ffmpeg is stopped with the renderer";
+}
+
+const MidVideoCase midVideo[] = {
+    {"ffmpeg killed", true, SIGKILL, 1, "ffmpeg was killed by signal 9"},
+    {"Ctrl+C", false, SIGINT, 128 + SIGINT, "stopped by SIGINT; no video written"},
+    {"SIGTERM", false, SIGTERM, 128 + SIGTERM, "stopped by SIGTERM; no video written"},
+};
+INSTANTIATE_TEST_SUITE_P(Signals, RenderMidVideo, ::testing::ValuesIn(midVideo));
+
+} // namespace
