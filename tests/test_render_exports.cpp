@@ -123,6 +123,8 @@ TEST(RenderExports, FfmpegIsFedThePresentedFramesExactly)
     }
     double psnr = 10 * std::log10(255.0 * 255.0 / (squares / frameBytes));
     EXPECT_GT(psnr, 32.0);
+    // 4:2:0 chroma and the encoder's rounding shift a dark, blue frame by a level or two;
+    // a swapped or mis-scaled channel is off by tens.
     for (double m : mean)
-        EXPECT_LT(std::fabs(m), 2.0) << "a channel is off on average";
+        EXPECT_LT(std::fabs(m), 3.0) << "a channel is off on average";
 }

@@ -129,6 +129,9 @@ bool VideoEncoder::Start(const std::string& videoPath, int wavFd, const std::str
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     pipeFd = fds[1];
+    // A frame is 1.4 MB: a pipe of a megabyte (the unprivileged maximum) takes it in two
+    // writes rather than twenty-two, each of which would wake ffmpeg.
+    fcntl(pipeFd, F_SETPIPE_SZ, 1 << 20);
     if (spawned != 0) {
         pid = -1;
         failure = std::string("cannot start ffmpeg: ") + std::strerror(spawned);
