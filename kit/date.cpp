@@ -55,6 +55,23 @@ int64_t DateNextMidnight(int64_t date)
     return (int64_t)std::mktime(&t);
 }
 
+int64_t DateLocal(int year, int month, int day, int hour, int minute, int second)
+{
+    KIT_TRACE("DateLocal", year, month, day, hour, minute, second);
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    std::time_t when = std::mktime(&t);
+    if (when == (std::time_t)-1 || t.tm_mday != day || t.tm_mon != month - 1)
+        return -1;                        // mktime rolled the day over
+    return (int64_t)when;
+}
+
 std::string DateFormat(const char* format, int64_t date)
 {
     KIT_TRACE("DateFormat", format ? format : "", (long long)date);

@@ -6,6 +6,7 @@
 #include "effects/fireworks.h"
 #include "helpers/fixtures.h"
 #include "helpers/show_run.h"
+#include "kit/date.h"
 #include "show/greeting.h"
 #include "show/state.h"
 #include <gtest/gtest.h>
@@ -102,8 +103,9 @@ TEST(Greeting, PhrasesAreSparkCellsThatReadAsStrokes)
             }
         EXPECT_LE(buried, sparks / 20) << c.phrase;
         for (int32_t cell : p.cells)
-            if (cell)
+            if (cell) {
                 ASSERT_TRUE(sparkClasses.count(cell)) << c.phrase << ": cell class " << cell;
+            }
     }
 }
 
@@ -127,8 +129,9 @@ TEST(Greeting, OneLineAlternatesTwoColoursByLetterAndTwoLinesTakeOneEach)
     for (int line = 0; line < 2; line++)
         for (int y = runs[line].first; y <= runs[line].second; y++)
             for (int x = 0; x < two.width; x++)
-                if (Cell(two, x, y))
+                if (Cell(two, x, y)) {
                     ASSERT_EQ(Cell(two, x, y), line == 0 ? SPARK_CYAN : SPARK_WHITE);
+                }
     // Each line is centred on the widest: its ink's margins differ by at most a cell or two.
     for (int line = 0; line < 2; line++) {
         int x0 = two.width, x1 = -1;
@@ -175,15 +178,7 @@ TEST(Greeting, ThePhrasesTakeTheMessageSlotsCentredInTheField)
 
 static int64_t LocalTime(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return (int64_t)std::mktime(&t);
+    return DateLocal(year, month, day, hour, minute, second);
 }
 
 TEST(Greeting, YearIsTheComingYearFromTheFirstOfDecember)

@@ -3,6 +3,7 @@
 // seconds are counted down; too late a start plays the show as usual with a notice.
 #include "helpers/fixtures.h"
 #include "helpers/show_run.h"
+#include "kit/date.h"
 #include "show/midnight.h"
 #include "show/state.h"
 #include <gtest/gtest.h>
@@ -12,15 +13,7 @@
 
 static int64_t LocalTime(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return (int64_t)std::mktime(&t);
+    return DateLocal(year, month, day, hour, minute, second);
 }
 
 static bool IsPop(const kit::TraceEntry& e) { return e.call == "SoundPlay" && Arg(e, 0) == 10; }
@@ -112,8 +105,9 @@ TEST(Midnight, TheRendererPopsTheCorkInItsOwnClocksFrameOrPlaysOnWithANotice)
         EXPECT_NE(trace.find(pop), std::string::npos) << c.clock;
         bool notice = out.second.find("--midnight") != std::string::npos;
         EXPECT_EQ(notice, c.notice) << c.clock << ": " << out.second;
-        if (c.notice)
+        if (c.notice) {
             EXPECT_EQ(std::count(out.second.begin(), out.second.end(), '\n'), 1) << "one line: " << out.second;
+        }
     }
     auto bad = Render("--clock 2026-02-30T00:00:00");
     EXPECT_EQ(bad.first, 2);

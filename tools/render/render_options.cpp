@@ -1,6 +1,7 @@
 // render_options.cpp -- parsing the renderer's options, strictly: anything unknown or
 // malformed is an error, never a guess.
 #include "render_options.h"
+#include "kit/date.h"
 #include "kit/input.h"
 #include <cctype>
 #include <cerrno>
@@ -105,18 +106,10 @@ bool ParseClock(const std::string& text, int64_t* clock)
     if (year < 1971 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
         second > 59 || hour < 0 || minute < 0 || second < 0)
         return false;
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    std::time_t when = std::mktime(&t);
-    if (when <= 0 || t.tm_mday != day || t.tm_mon != month - 1)
+    int64_t when = DateLocal(year, month, day, hour, minute, second);
+    if (when <= 0)
         return false;                     // 31 April and the like
-    *clock = (int64_t)when;
+    *clock = when;
     return true;
 }
 
