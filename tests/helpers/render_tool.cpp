@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
 #include <sys/wait.h>
@@ -72,10 +73,25 @@ RenderOutcome RenderWait(pid_t pid, const std::string& errorsFile)
     return out;
 }
 
+// A /proc file of a process that may end while it is read (ESRCH): "" then.
+static std::string ProcText(const std::string& path)
+{
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, (size_t)n);
+    close(fd);
+    return n < 0 ? std::string() : text;
+}
+
 // /proc/<pid>/stat: "pid (comm) state ppid ..."
 static bool ParentAndName(pid_t pid, pid_t* parent, std::string* name)
 {
-    std::string stat = TextOf("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = ProcText("/proc/" + std::to_string(pid) + "/stat");
     size_t open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos)
         return false;
@@ -109,7 +125,7 @@ bool ProcessAlive(pid_t pid)
 {
     pid_t parent;
     std::string name;
-    std::string stat = TextOf("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = ProcText("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
     // A zombie waiting for its parent counts as gone.
     return ParentAndName(pid, &parent, &name) && close != std::string::npos && stat[close + 2] != 'Z';
