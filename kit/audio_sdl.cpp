@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <dlfcn.h>
 #include <string>
 
 namespace kit {
@@ -55,10 +56,28 @@ static void OnVolumeKey(const SDL_Event& e)
     }
 }
 
+static void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own lines for every device it fails to open, before SDL says why it has
+// none; the show's one line says it. The library stays loaded, so SDL's later load of it
+// keeps the handler.
+static void QuietAlsa()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
+        if (auto set = (int (*)(Handler))dlsym(alsa, "snd_lib_error_set_handler"))
+            set(IgnoreAlsaMessage);
+}
+
 bool AudioDeviceOpen()
 {
     if (device)
         return true;
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         deviceProblem = SDL_GetError();
         return false;

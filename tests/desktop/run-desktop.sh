@@ -9,6 +9,7 @@
 # CASE: cli        --help, --version and bad command lines, without a display
 #       nodisplay  no X server (none named, and a dead one): one line, an end within a second
 #       nosound    no audio device: one line, the launcher, Enter starts, a 5 ms Escape tap ends it
+#       alsanosound  the same through ALSA with no device configured, which has lines of its own
 #       escape     Escape in the launcher ends the program, no show
 #       dpi        Xft.dpi 192: the launcher at twice its size, its text drawn large
 #       window     --window: 800 x 600, F11 to full screen and back, 4:3 kept when resized,
@@ -165,8 +166,13 @@ esac
 
 StartX
 case $CASE in
-nosound)
-    Start SDL_AUDIODRIVER=no-such-driver
+nosound|alsanosound)
+    if [ "$CASE" = nosound ]; then
+        Start SDL_AUDIODRIVER=no-such-driver
+    else
+        : >"$WORK/no-devices.conf"
+        Start SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH="$WORK/no-devices.conf"
+    fi
     Launcher
     grep -q "no sound device" "$WORK/program.log" || fail "no line about the missing sound device"
     [ "$(Lines)" = 1 ] || fail "more than one line"
