@@ -123,23 +123,13 @@ const Glyph& GlyphFor(SizeCache* cache, int pixels, uint32_t code)
 // taken as Latin-1 on its own.
 uint32_t NextChar(const unsigned char*& s)
 {
-    uint32_t c = *s++;
-    if (c < 0x80)
-        return c;
-    int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? (c < 0xF0 ? 2 : -1) : c >= 0xC2 ? 1 : -1;
-    if (extra < 0)
-        return c;
-    uint32_t code = c & (0x3F >> extra);
-    for (int i = 0; i < extra; i++) {
-        if ((s[i] & 0xC0) != 0x80)
-            return c;
-        code = (code << 6) | (s[i] & 0x3F);
-    }
-    static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
-    if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-        return c;
-    s += extra;
-    return code;
+    const unsigned char* start = s;
+    uint32_t code;
+    // A sequence is at most four bytes, and the text ends at its NUL.
+    if (Utf8Decode(s, start + strnlen((const char*)start, 4), &code))
+        return code;
+    s = start + 1;
+    return *start;
 }
 
 inline uint8_t Blend(int ink, int under, int coverage)

@@ -70,6 +70,7 @@ struct ImageSink {
     virtual void PutRow(int y, const uint8_t* rgb) = 0; // row y, 8-bit RGB, any order
     virtual void GetRow(int y, uint8_t* rgb) = 0;       // row y as put so far (interlaced passes)
 };
+bool Utf8Decode(const unsigned char*& s, const unsigned char* end, uint32_t* out); // one character, s moved past it; false on anything malformed
 bool DecodeImageRows(const uint8_t* data, size_t size, ImageSink* sink); // PNG or JPEG by signature; false on any fault
 bool DecodeImage(const uint8_t* data, size_t size, Image* out); // the same into one RGB picture of at most IMAGE_MAX_PIXELS
 

@@ -2,6 +2,7 @@
 // hinted, so strokes land whole on the pixel grid; fontconfig names the sans font and,
 // character by character, a fallback for what that font lacks.
 #include "kit/text.h"
+#include "kit/internal.h"
 #include "kit/trace.h"
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -100,30 +101,6 @@ FT_Face FaceFor(uint32_t c)
     return face;
 }
 
-// Decodes one UTF-8 sequence; false on anything malformed.
-bool Decode(const unsigned char*& s, const unsigned char* end, uint32_t* out)
-{
-    uint32_t c = *s++;
-    if (c < 0x80) {
-        *out = c;
-        return true;
-    }
-    int extra = c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c < 0xF5 ? 3 : -1;
-    if (extra < 0 || end - s < extra)
-        return false;
-    uint32_t code = c & (0x3F >> extra);
-    for (int i = 0; i < extra; i++) {
-        if ((s[i] & 0xC0) != 0x80)
-            return false;
-        code = (code << 6) | (s[i] & 0x3F);
-    }
-    static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
-    if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-        return false;
-    s += extra;
-    *out = code;
-    return true;
-}
 
 std::vector<uint32_t> Characters(const char* text)
 {
@@ -131,7 +108,7 @@ std::vector<uint32_t> Characters(const char* text)
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* end = s + std::char_traits<char>::length(text);
     uint32_t c;
-    while (s < end && Decode(s, end, &c))
+    while (s < end && kit::Utf8Decode(s, end, &c))
         out.push_back(c);
     return out;
 }
@@ -144,7 +121,7 @@ bool TextIsUtf8(const char* text, size_t length)
     const unsigned char* end = s + length;
     uint32_t c;
     while (s < end)
-        if (!Decode(s, end, &c) || c == 0)
+        if (!kit::Utf8Decode(s, end, &c) || c == 0)
             return false;
     return true;
 }
