@@ -7,6 +7,7 @@
 #include "kit/internal.h"
 #include "kit/png_write.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -74,57 +75,131 @@ TEST(RenderExports, PngFramesAreThePresentedFramesExactly)
     }
 }
 
-// ffmpeg's place is taken by a script that keeps what it is fed and passes it on to ffmpeg.
-TEST(RenderExports, FfmpegIsFedThePresentedFramesExactly)
+static double SquaredError(const uint8_t* a, const uint8_t* b, size_t n)
 {
+    double squares = 0;
+    for (size_t i = 0; i < n; i++) {
+        double d = (double)a[i] - b[i];
+        squares += d * d;
+    }
+    return squares / n;
+}
+
+static uint64_t FrameHash(const uint8_t* bytes, size_t n)
+{
+    uint64_t h = 14695981039346656037ull;          // FNV-1a
+    for (size_t i = 0; i < n; i++)
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// ffmpeg's place is taken by a script that keeps what each ffmpeg is fed and passes it on
+// to the real one. The video is made in pieces side by side: fed together, in some order,
+// they are every presented frame once, and the joined video shows each frame in its place.
+// The snow is falling by frames 90-160, so each frame there differs from the next.
+class RenderVideoPieces : public ::testing::TestWithParam<int> {};
+
+TEST_P(RenderVideoPieces, FfmpegIsFedThePresentedFramesExactlyAndTheVideoShowsThemInOrder)
+{
+    const int pieces = GetParam();
     ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0) << "ffmpeg is installed by make setup";
     std::string dir = MakeTempDir("render-video-exact");
     std::string bin = dir + "/bin";
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-    std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << dir << "/args.txt\n"
-                                   << "tee " << dir << "/frames.raw | \"$REAL_FFMPEG\" \"$@\"\n";
+    std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << dir << "/args-$$.txt\n"
+                                   << "case \"$*\" in *rawvideo*) tee " << dir
+                                   << "/frames-$$.raw | \"$REAL_FFMPEG\" \"$@\" ;;\n"
+                                   << "*) exec \"$REAL_FFMPEG\" \"$@\" ;; esac\n";
     ASSERT_EQ(chmod((bin + "/ffmpeg").c_str(), 0755), 0);
-    const int frames = 60;
+    const int frames = 160, from = 90;
     RenderOutcome out = RunRenderer("--frames " + std::to_string(frames) + " --video " + dir + "/v.mp4",
-                                    "REAL_FFMPEG=$(command -v ffmpeg) PATH=" + bin + ":$PATH");
+                                    "NIVAFLARE_VIDEO_PIECES=" + std::to_string(pieces) +
+                                        " REAL_FFMPEG=$(command -v ffmpeg) PATH=" + bin + ":$PATH");
     ASSERT_EQ(out.status, 0) << out.errors;
-    std::vector<unsigned char> argBytes = ReadFileBytes(dir + "/args.txt");
-    std::string args(argBytes.begin(), argBytes.end());
-    EXPECT_NE(args.find("-pix_fmt\nbgr24\n-s\n800x600\n"), std::string::npos) << args;
 
     ShowRunOptions o;
     o.escapeAt = frames + 1;
     for (int f = 0; f <= frames + 1; f++)
         o.keepFrames.insert(f);
     ShowRun run = RunShowOffscreen(o);
-    std::vector<unsigned char> fed = ReadFileBytes(dir + "/frames.raw");
     const size_t frameBytes = 800 * 600 * 3;
-    ASSERT_EQ(fed.size(), (frames + 1) * frameBytes) << "every pass's picture, from the first present";
-    std::vector<uint8_t> last;
+    std::vector<uint64_t> shown;                    // every presented frame, as ffmpeg should get it
     for (int f = 0; f <= frames; f++) {
         ASSERT_EQ(run.frames[f].size(), 800u * 600u) << f;
-        last = PlainWiden(run.frames[f].data(), 800 * 600, true);
-        ASSERT_TRUE(std::equal(last.begin(), last.end(), fed.begin() + f * frameBytes)) << "frame " << f;
+        shown.push_back(FrameHash(PlainWiden(run.frames[f].data(), 800 * 600, true).data(), frameBytes));
     }
-    fed.clear();
-    unlink((dir + "/frames.raw").c_str());
 
-    // And the video shows them: its last frame is close to the last one fed, colour for colour.
-    std::string decode = "ffmpeg -v error -i " + dir + "/v.mp4 -vf 'select=eq(n\\," + std::to_string(frames) +
-                         ")' -vsync 0 -frames:v 1 -f rawvideo -pix_fmt bgr24 " + dir + "/last.raw";
-    ASSERT_EQ(std::system(decode.c_str()), 0);
-    std::vector<unsigned char> shown = ReadFileBytes(dir + "/last.raw");
-    ASSERT_EQ(shown.size(), frameBytes);
-    double squares = 0, mean[3] = {0, 0, 0};
-    for (size_t i = 0; i < frameBytes; i++) {
-        double d = (double)shown[i] - last[i];
-        squares += d * d;
-        mean[i % 3] += d / (frameBytes / 3);
+    std::vector<std::vector<uint64_t>> fed;
+    std::string listing = FolderListing(dir);
+    for (size_t at = listing.find("frames-"); at != std::string::npos; at = listing.find("frames-", at + 1)) {
+        std::string name = listing.substr(at, listing.find(' ', at) - at);
+        std::vector<unsigned char> bytes = ReadFileBytes(dir + "/" + name);
+        EXPECT_EQ(bytes.size() % frameBytes, 0u) << name << " holds a part of a frame";
+        fed.emplace_back();
+        for (size_t i = 0; i + frameBytes <= bytes.size(); i += frameBytes)
+            fed.back().push_back(FrameHash(bytes.data() + i, frameBytes));
+        std::vector<unsigned char> args = ReadFileBytes(dir + "/args-" + name.substr(7, name.size() - 11) + ".txt");
+        EXPECT_NE(std::string(args.begin(), args.end()).find("-pix_fmt\nbgr24\n-s\n800x600\n"), std::string::npos);
     }
-    double psnr = 10 * std::log10(255.0 * 255.0 / (squares / frameBytes));
-    EXPECT_GT(psnr, 32.0);
+    ASSERT_EQ((int)fed.size(), pieces) << listing;
+    std::vector<size_t> order(fed.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fed[a].size() < fed[b].size(); });
+    bool tiled = false;
+    do {
+        std::vector<uint64_t> joined;
+        for (size_t i : order)
+            joined.insert(joined.end(), fed[i].begin(), fed[i].end());
+        tiled = joined == shown;
+    } while (!tiled && std::next_permutation(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return fed[a].size() < fed[b].size() || (fed[a].size() == fed[b].size() && a < b);
+    }));
+    EXPECT_TRUE(tiled) << "the pieces are not every presented frame once, from the first present";
+
+    // Decoded, the video has every frame, each close to its own and, where its neighbours
+    // differ from it by more than the encoding does, closer to its own than to them: a frame
+    // lost or doubled where two pieces meet shifts the rest.
+    std::string count = "ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
+                        "-of csv=p=0 " + dir + "/v.mp4 > " + dir + "/count.txt";
+    ASSERT_EQ(std::system(count.c_str()), 0);
+    std::vector<unsigned char> said = ReadFileBytes(dir + "/count.txt");
+    EXPECT_EQ(std::atoi(std::string(said.begin(), said.end()).c_str()), frames + 1);
+    std::string decode = "ffmpeg -v error -i " + dir + "/v.mp4 -vf 'select=gte(n\\," + std::to_string(from) +
+                         ")' -vsync 0 -f rawvideo -pix_fmt bgr24 " + dir + "/end.raw";
+    ASSERT_EQ(std::system(decode.c_str()), 0);
+    std::vector<unsigned char> video = ReadFileBytes(dir + "/end.raw");
+    ASSERT_EQ(video.size(), (frames + 1 - from) * frameBytes);
+    std::vector<std::vector<uint8_t>> own;          // frames from-1 .. frames, widened
+    for (int f = from - 1; f <= frames; f++)
+        own.push_back(PlainWiden(run.frames[f].data(), 800 * 600, true));
+    int compared = 0;
+    for (int f = from; f <= frames; f++) {
+        const uint8_t* got = video.data() + (f - from) * frameBytes;
+        const uint8_t* mine = own[f - from + 1].data();
+        double error = SquaredError(got, mine, frameBytes);
+        EXPECT_GT(10 * std::log10(255.0 * 255.0 / std::max(error, 1e-9)), 32.0) << "frame " << f;
+        for (int n : {f - 1, f + 1}) {
+            if (n > frames)
+                continue;
+            const uint8_t* near = own[n - from + 1].data();
+            if (SquaredError(mine, near, frameBytes) > error) {
+                EXPECT_GT(SquaredError(got, near, frameBytes), error) << "frame " << f << " looks like frame " << n;
+                compared++;
+            }
+        }
+    }
+    EXPECT_GT(compared, frames - from) << "too few frames differ from their neighbours to tell an order";
+
     // 4:2:0 chroma and the encoder's rounding shift a dark, blue frame by a level or two;
     // a swapped or mis-scaled channel is off by tens.
+    double mean[3] = {0, 0, 0};
+    const uint8_t* last = own.back().data();
+    const uint8_t* lastShown = video.data() + (frames - from) * frameBytes;
+    for (size_t i = 0; i < frameBytes; i++)
+        mean[i % 3] += ((double)lastShown[i] - last[i]) / (frameBytes / 3);
     for (double m : mean)
         EXPECT_LT(std::fabs(m), 3.0) << "a channel is off on average";
 }
+
+INSTANTIATE_TEST_SUITE_P(Pieces, RenderVideoPieces, ::testing::Values(1, 8));

@@ -75,10 +75,13 @@ const FailureCase ffmpegFails[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, RenderFailure, ::testing::ValuesIn(ffmpegFails));
 
-// Mid-video: ffmpeg killed, or the renderer sent SIGINT (Ctrl+C) or SIGTERM.
+// Mid-video: the ffmpeg of a piece killed, the renderer making a piece killed, or the
+// renderer sent SIGINT (Ctrl+C) or SIGTERM.
+enum Victim { PIECE_FFMPEG, PIECE_RENDERER, RENDERER };
+
 struct MidVideoCase {
     const char* name;
-    bool killFfmpeg;            // else signal the renderer
+    Victim victim;
     int signo;
     int status;
     const char* says;
@@ -88,31 +91,36 @@ void PrintTo(const MidVideoCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderMidVideo : public ::testing::TestWithParam<MidVideoCase> {};
 
-TEST_P(RenderMidVideo, StopsAndRemovesTheUnfinishedVideo)
+TEST_P(RenderMidVideo, StopsEveryPieceAndRemovesTheUnfinishedVideo)
 {
     const MidVideoCase& c = GetParam();
     ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0) << "ffmpeg is installed by make setup";
     std::string dir = MakeTempDir("render-midvideo"), out = MakeTempDir("render-midvideo-out");
     std::string temp = MakeTempDir("render-midvideo-tmp");
-    pid_t render = RenderStart("--frames 20000 --video " + out + "/v.mp4", "TMPDIR=" + temp, dir + "/errors.txt");
-    pid_t ffmpeg = ChildNamed(render, "ffmpeg", 60000);
+    pid_t render = RenderStart("--frames 20000 --video " + out + "/v.mp4", "NIVAFLARE_VIDEO_PIECES=3 TMPDIR=" + temp,
+                               dir + "/errors.txt");
+    pid_t ffmpeg = DescendantNamed(render, "ffmpeg", 60000);
     ASSERT_GT(ffmpeg, 0) << "ffmpeg never started";
+    pid_t piece = ParentOf(ffmpeg);
+    ASSERT_NE(piece, render) << "the frames are fed by a piece forked from the renderer";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));   // frames are flowing
     EXPECT_NE(FolderListing(out), "") << "the video is written under a temporary name meanwhile";
-    kill(c.killFfmpeg ? ffmpeg : render, c.signo);
+    kill(c.victim == PIECE_FFMPEG ? ffmpeg : c.victim == PIECE_RENDERER ? piece : render, c.signo);
     RenderOutcome result = RenderWait(render, dir + "/errors.txt");
     EXPECT_EQ(result.status, c.status) << result.errors;
     EXPECT_EQ(result.ErrorLines(), 1) << result.errors;
     EXPECT_NE(result.errors.find(c.says), std::string::npos) << result.errors;
     EXPECT_EQ(FolderListing(out), "") << "neither the video nor its temporary file may stay";
-    EXPECT_EQ(FolderListing(temp), "") << "the temporary sound file may not stay";
-    EXPECT_FALSE(ProcessAlive(ffmpeg)) << "ffmpeg is stopped with the renderer";
+    EXPECT_EQ(FolderListing(temp), "") << "no temporary file may stay";
+    // A piece's ffmpeg whose renderer was killed meets the end of its frames and ends.
+    EXPECT_EQ(ProcessesWithEnvironment("TMPDIR=" + temp, 3000), 0) << "a piece or an ffmpeg outlived the renderer";
 }
 
 const MidVideoCase midVideo[] = {
-    {"ffmpeg killed", true, SIGKILL, 1, "ffmpeg was killed by signal 9"},
-    {"Ctrl+C", false, SIGINT, 128 + SIGINT, "stopped by SIGINT; no video written"},
-    {"SIGTERM", false, SIGTERM, 128 + SIGTERM, "stopped by SIGTERM; no video written"},
+    {"ffmpeg killed", PIECE_FFMPEG, SIGKILL, 1, "ffmpeg was killed by signal 9"},
+    {"piece killed", PIECE_RENDERER, SIGKILL, 1, "was killed by signal 9"},
+    {"Ctrl+C", RENDERER, SIGINT, 128 + SIGINT, "stopped by SIGINT; no video written"},
+    {"SIGTERM", RENDERER, SIGTERM, 128 + SIGTERM, "stopped by SIGTERM; no video written"},
 };
 INSTANTIATE_TEST_SUITE_P(Signals, RenderMidVideo, ::testing::ValuesIn(midVideo));
 

@@ -100,16 +100,22 @@ static bool ParentAndName(pid_t pid, pid_t* parent, std::string* name)
     return true;
 }
 
-pid_t ChildNamed(pid_t parent, const std::string& name, int waitMs)
+// A process named `name` below `ancestor` (its child, or a child's child, ...).
+pid_t DescendantNamed(pid_t ancestor, const std::string& name, int waitMs)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     do {
         DIR* proc = opendir("/proc");
         while (dirent* entry = proc ? readdir(proc) : nullptr) {
             pid_t pid = (pid_t)std::atoi(entry->d_name);
-            pid_t ppid;
-            std::string comm;
-            if (pid > 0 && ParentAndName(pid, &ppid, &comm) && ppid == parent && comm == name) {
+            pid_t up;
+            std::string comm, ignored;
+            if (pid <= 0 || !ParentAndName(pid, &up, &comm) || comm != name)
+                continue;
+            for (int depth = 0; depth < 16 && up > 1 && up != ancestor; depth++)
+                if (!ParentAndName(up, &up, &ignored))
+                    break;
+            if (up == ancestor) {
                 closedir(proc);
                 return pid;
             }
@@ -119,6 +125,38 @@ pid_t ChildNamed(pid_t parent, const std::string& name, int waitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < until);
     return -1;
+}
+
+pid_t ParentOf(pid_t pid)
+{
+    pid_t parent;
+    std::string name;
+    return ParentAndName(pid, &parent, &name) ? parent : -1;
+}
+
+// Processes whose environment holds `entry` ("TMPDIR=/x"): what a run started and left.
+int ProcessesWithEnvironment(const std::string& entry, int waitMs)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    int found;
+    do {
+        found = 0;
+        DIR* proc = opendir("/proc");
+        while (dirent* e = proc ? readdir(proc) : nullptr) {
+            pid_t pid = (pid_t)std::atoi(e->d_name);
+            if (pid <= 0 || pid == getpid() || !ProcessAlive(pid))
+                continue;
+            std::string env = ProcText("/proc/" + std::to_string(pid) + "/environ");
+            std::string nul(1, '\0');
+            if ((nul + env).find(nul + entry + nul) != std::string::npos)
+                found++;
+        }
+        if (proc)
+            closedir(proc);
+        if (found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (found && std::chrono::steady_clock::now() < until);
+    return found;
 }
 
 bool ProcessAlive(pid_t pid)

@@ -22,6 +22,11 @@ bool PrivateMountsWork();            // unshare -m and a tmpfs mount work here (
 // The renderer in the background; RenderWait collects its outcome.
 pid_t RenderStart(const std::string& args, const std::string& env, const std::string& errorsFile);
 RenderOutcome RenderWait(pid_t pid, const std::string& errorsFile);
-pid_t ChildNamed(pid_t parent, const std::string& name, int waitMs);   // a child process by name, -1 if none appears
+// A process by name below `ancestor` (a child, a child's child ...), -1 if none appears.
+pid_t DescendantNamed(pid_t ancestor, const std::string& name, int waitMs);
+pid_t ParentOf(pid_t pid);
+// How many live processes have `entry` ("TMPDIR=/x") in their environment, once none or
+// `waitMs` has passed.
+int ProcessesWithEnvironment(const std::string& entry, int waitMs);
 bool ProcessAlive(pid_t pid);
 std::string FolderListing(const std::string& dir);  // names in dir, sorted, space-separated; "" when empty

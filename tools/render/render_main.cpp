@@ -53,7 +53,6 @@ struct RenderRun {
     std::string wavName;                 // for messages: the --wav file or "the temporary sound file"
     VideoEncoder video;
     bool writeVideo = false, writePng = false;
-    bool videoBroke = false;             // ffmpeg stopped reading; its exit status tells whether that is a fault
 
     explicit RenderRun(const RenderOptions& o) : options(o) {}
 
@@ -66,7 +65,7 @@ struct RenderRun {
     }
 
     // A failure or a stop signal ends the show at the next pass, as Escape does.
-    bool Stopping() const { return failed || videoBroke || StopSignal() != 0; }
+    bool Stopping() const { return failed || StopSignal() != 0; }
 
     bool KeepCall(const std::string& call) const
     {
@@ -100,12 +99,13 @@ struct RenderRun {
             o.onPresent = [this](int pass, const uint16_t* pixels) { Frame(pass, pixels); };
         if (sound)
             o.onAudio = [this](int, const int16_t* stereo, int count) {
-                if (!Stopping() && !wav.Write(stereo, count))
+                if (!Stopping() && !video.InPiece() && !wav.Write(stereo, count))
                     Fail("cannot write " + wavName + Because(wav.error));
             };
         if (trace && frames)
             o.onTrace = [this](const kit::TraceEntry& e) {
-                if (!Stopping() && KeepCall(e.call) && std::fprintf(trace, "%s\n", e.Json().c_str()) < 0)
+                if (!Stopping() && !video.InPiece() && KeepCall(e.call) &&
+                    std::fprintf(trace, "%s\n", e.Json().c_str()) < 0)
                     Fail("cannot write " + options.traceFile + Because(errno));
             };
         o.onMessage = [this](const char* caption, const char* text) {
@@ -118,10 +118,14 @@ struct RenderRun {
 
     void Frame(int pass, const uint16_t* pixels)
     {
+        if (pixels && video.InPiece()) {
+            video.Frame(pixels, 800, 600);
+            return;
+        }
         if (!pixels || Stopping())
             return;
-        if (writeVideo && !video.Write(pixels, 800, 600)) {
-            videoBroke = true;
+        if (writeVideo && !video.Frame(pixels, 800, 600)) {
+            Fail(video.failure);
             return;
         }
         if (writePng && options.pngFrames.count(pass)) {
@@ -211,6 +215,10 @@ int main(int argc, char** argv)
         return Error("cannot create " + options.pngDir + Because(errno));
     if (!options.traceFile.empty() && !(run.trace = std::fopen(options.traceFile.c_str(), "we")))
         return Error("cannot write " + options.traceFile + Because(errno));
+    // With a video, its pieces are forked from the one run below; each ends inside it.
+    run.writeVideo = !options.videoFile.empty();
+    if (run.writeVideo && !run.video.Start(options.videoFile, options.frames + 1))
+        return Error(run.video.failure);
     int tempWav = -1;
     if (!options.wavFile.empty()) {
         run.wavName = options.wavFile;
@@ -229,30 +237,19 @@ int main(int argc, char** argv)
         return Error("cannot enter the data directory " + dataDir + Because(errno));
 
     run.writePng = !options.pngDir.empty();
-    if (options.videoFile.empty()) {
-        run.Run(true, sound);
-        if (sound && !run.wav.Close())
-            run.Fail("cannot write " + run.wavName + Because(run.wav.error));
-    } else {
-        // The sound first, then the frames with it: the show runs the same way twice.
-        run.Run(false, true);
-        if (!run.wav.Close())
-            run.Fail("cannot write " + run.wavName + Because(run.wav.error));
-        if (!run.Stopping()) {
-            run.writeVideo = true;
-            if (!run.video.Start(options.videoFile, tempWav, options.wavFile))
-                run.Fail(run.video.failure);
-            else {
-                run.Run(true, false);
-                if (run.failed || StopSignal())
-                    run.video.Abandon();
-                else if (!run.video.Finish())
-                    run.Fail(run.video.failure);
-            }
-        }
-        if (tempWav >= 0)
-            close(tempWav);
+    run.Run(true, sound);
+    if (run.video.InPiece())
+        run.video.EndPiece();
+    if (sound && !run.wav.Close())
+        run.Fail("cannot write " + run.wavName + Because(run.wav.error));
+    if (run.writeVideo) {
+        if (run.failed || StopSignal())
+            run.video.Abandon();
+        else if (!run.video.Finish(tempWav, options.wavFile))
+            run.Fail(run.video.failure);
     }
+    if (tempWav >= 0)
+        close(tempWav);
     run.CloseTrace();
     if (int signo = StopSignal()) {
         std::fprintf(stderr, "nivaflare-render: stopped by %s%s\n", SignalName(signo),

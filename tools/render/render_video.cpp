@@ -1,54 +1,36 @@
-// render_video.cpp -- the ffmpeg child, its pipe, its messages and the temporary names.
+// render_video.cpp -- the pieces of the video, forked from the show, their ffmpegs, the
+// sound and the join.
 #include "render_video.h"
 #include "render_signals.h"
 #include "kit/png_write.h"
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
-#include <spawn.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
-#include <vector>
 
-extern char** environ;
-
-
-bool FfmpegAvailable()
+// Two x264 threads a piece, a piece for every two processors, at most eight; a piece
+// shorter than two seconds is not worth its start. NIVAFLARE_VIDEO_PIECES sets the count.
+int VideoPieceCount(int frames)
 {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos)
-            colon = dirs.size();
-        std::string dir = dirs.substr(start, colon - start);
-        if (access(((dir.empty() ? "." : dir) + "/ffmpeg").c_str(), X_OK) == 0)
-            return true;
-        start = colon + 1;
+    if (const char* forced = std::getenv("NIVAFLARE_VIDEO_PIECES")) {
+        int n = std::atoi(forced);
+        if (n >= 1 && n <= 64)
+            return std::min(n, std::max(frames, 1));
     }
-    return false;
-}
-
-int OpenTemporaryFile(std::string* error)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
-    std::string name = dir + "/nivaflare-render-XXXXXX";
-    std::vector<char> buf(name.begin(), name.end());
-    buf.push_back('\0');
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = "cannot make a temporary file in " + dir + ": " + std::strerror(errno);
-        return -1;
-    }
-    unlink(buf.data());
-    return fd;
+    cpu_set_t set;
+    int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    int count = std::max(1, std::min(8, cpus / 2));
+    return std::max(1, std::min(count, frames / 150));
 }
 
 // "/a/b/show.mp4" -> "/a/b/.show-XXXXXX.mp4": hidden, in the same folder (so the rename
@@ -67,7 +49,7 @@ static std::string TempNameBeside(const std::string& path, int* suffixLength)
     return dir + "." + stem + "-XXXXXX" + ext;
 }
 
-bool VideoEncoder::Start(const std::string& videoPath, int wavFd, const std::string& wavPath)
+bool VideoEncoder::Start(const std::string& videoPath, int frames)
 {
     finalPath = videoPath;
     int suffix = 0;
@@ -87,168 +69,266 @@ bool VideoEncoder::Start(const std::string& videoPath, int wavFd, const std::str
     close(tempFd);
     tempPath = buf.data();
 
-    int fds[2];
-    messagesFd = memfd_create("ffmpeg-messages", MFD_CLOEXEC);
-    if (messagesFd < 0 || pipe2(fds, O_CLOEXEC) != 0) {
-        failure = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+    int count = VideoPieceCount(frames);
+    reportBytes = sizeof(Report) * count;
+    void* shared = mmap(nullptr, reportBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        failure = std::string("cannot start the video: ") + std::strerror(errno);
         Abandon();
         return false;
     }
-    std::string sound = wavFd >= 0 ? "/proc/self/fd/3" : wavPath;
+    reports = static_cast<Report*>(shared);
+    pieces.resize(count);
+    for (int k = 0; k < count; k++) {
+        pieces[k].first = (int)((long long)frames * k / count);
+        if ((pieces[k].fd = OpenTemporaryFile(&failure)) < 0) {
+            Abandon();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string VideoEncoder::PieceName(int index) const
+{
+    int last = index + 1 < (int)pieces.size() ? pieces[index + 1].first - 1 : -1;
+    return "frames " + std::to_string(pieces[index].first) + "-" + (last >= 0 ? std::to_string(last) : "") +
+           " of " + finalPath + " (in " + TemporaryFolder() + ")";
+}
+
+bool VideoEncoder::Frame(const uint16_t* pixels, int width, int height)
+{
+    if (InPiece()) {
+        if (StopSignal() || feedFd < 0)
+            EndPiece();
+        frame.resize((size_t)width * height * 3);
+        kit::Widen565RowsBgr(pixels, (size_t)width * height, frame.data());
+        const uint8_t* bytes = frame.data();
+        size_t left = frame.size();
+        while (left > 0) {
+            ssize_t n = write(feedFd, bytes, left);
+            if (n < 0 && errno == EINTR && !StopSignal())
+                continue;
+            if (n <= 0)
+                EndPiece();        // EPIPE: ffmpeg has gone, and its status says why
+            bytes += n;
+            left -= (size_t)n;
+        }
+        if (++frameCount == pieceEnd)
+            EndPiece();
+        return true;
+    }
+    if (!PollPieces())
+        return false;
+    for (size_t k = 0; k < pieces.size(); k++)
+        if (pieces[k].first == frameCount && pieces[k].pid < 0 && !pieces[k].started) {
+            if (!ForkPiece((int)k))
+                return false;
+            if (InPiece())
+                return Frame(pixels, width, height);
+            break;
+        }
+    frameCount++;
+    return true;
+}
+
+bool VideoEncoder::ForkPiece(int index)
+{
+    pid_t pid = fork();
+    if (pid < 0) {
+        failure = std::string("cannot start a piece of the video: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid > 0) {
+        pieces[index].pid = pid;
+        pieces[index].started = true;
+        return true;
+    }
+    // The copy: the other pieces are the renderer's children, not its own.
+    piece = index;
+    pieceEnd = index + 1 < (int)pieces.size() ? pieces[index + 1].first : INT_MAX;
+    for (Piece& p : pieces)
+        p.pid = -1;
+    // A diamond search and the quickest sub-pixel pass: on the show's frames as sharp as
+    // veryfast's own (PSNR within 0.1 dB), a tenth larger, a third less work.
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                      "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "800x600", "-r", "75",
-                                     "-i", "pipe:0", "-i", sound,
+                                     "-i", "pipe:0",
                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast", "-crf", "20",
-                                     "-threads", "4", "-c:a", "aac", "-b:a", "192k", "-shortest", tempPath};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, messagesFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, messagesFd, 2);
-    if (wavFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, wavFd, 3);
-    // Its own process group: Ctrl+C reaches the renderer alone, which then stops ffmpeg.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signo : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, signo);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    int spawned = posix_spawnp(&pid, "ffmpeg", &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    pipeFd = fds[1];
-    // A frame is 1.4 MB: a pipe of a megabyte (the unprivileged maximum) takes it in two
-    // writes rather than twenty-two, each of which would wake ffmpeg.
-    fcntl(pipeFd, F_SETPIPE_SZ, 1 << 20);
-    if (spawned != 0) {
-        pid = -1;
-        failure = std::string("cannot start ffmpeg: ") + std::strerror(spawned);
-        Abandon();
-        return false;
-    }
+                                     "-x264-params", "me=dia:subme=1", "-threads", "2", "-f", "mpegts", "pipe:1"};
+    if (!encoder.Start(args, {}, pieces[index].fd, &feedFd, &failure))
+        EndPiece();
     return true;
 }
 
-bool VideoEncoder::Write(const uint16_t* pixels, int width, int height)
+void VideoEncoder::EndPiece()
 {
-    if (pipeFd < 0)
-        return false;
-    frame.resize((size_t)width * height * 3);
-    kit::Widen565RowsBgr(pixels, (size_t)width * height, frame.data());
-    const uint8_t* bytes = frame.data();
-    size_t left = frame.size();
-    while (left > 0) {
-        ssize_t n = write(pipeFd, bytes, left);
-        if (n < 0 && errno == EINTR && !StopSignal())
-            continue;
-        if (n <= 0)
-            return false;          // EPIPE: ffmpeg has gone; Finish says why
-        bytes += n;
-        left -= (size_t)n;
-    }
-    return true;
-}
-
-// ffmpeg's first message line: the cause, where later lines only say that it failed.
-std::string VideoEncoder::FfmpegMessage() const
-{
-    char text[4096];
-    ssize_t n = messagesFd < 0 ? -1 : pread(messagesFd, text, sizeof text - 1, 0);
-    if (n <= 0)
-        return "";
-    text[n] = '\0';
-    std::string all(text), first;
-    size_t start = 0;
-    while (start < all.size() && first.empty()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos)
-            end = all.size();
-        first = all.substr(start, end - start);
-        while (!first.empty() && (first.back() == '\r' || first.back() == ' '))
-            first.pop_back();
-        start = end + 1;
-    }
-    return first;
-}
-
-bool VideoEncoder::Wait(int* status)
-{
-    bool killed = false;
-    for (;;) {
-        if (waitpid(pid, status, 0) == pid)
-            break;
-        if (errno != EINTR)
-            return false;
-        if (StopSignal() && !killed) {
-            kill(pid, SIGKILL);
-            killed = true;
-        }
-    }
-    pid = -1;
-    return true;
-}
-
-bool VideoEncoder::Finish()
-{
-    if (pid < 0)
-        return false;
-    close(pipeFd);
-    pipeFd = -1;
-    int status = 0;
-    bool waited = Wait(&status);
+    std::string why = failure;
+    bool ok = false;
     if (StopSignal()) {
+        encoder.Kill();
+    } else if (encoder.pid > 0) {
+        close(feedFd);
+        feedFd = -1;
+        ok = encoder.Wait(PieceName(piece), &why);
+    }
+    if (!ok)
+        std::snprintf(reports[piece].failure, sizeof reports[piece].failure, "%s", why.c_str());
+    _exit(ok ? 0 : 1);
+}
+
+bool VideoEncoder::Reaped(pid_t pid, int status)
+{
+    for (size_t k = 0; k < pieces.size(); k++) {
+        if (pieces[k].pid != pid)
+            continue;
+        pieces[k].pid = -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return true;
+        if (reports[k].failure[0])
+            failure = reports[k].failure;
+        else if (WIFSIGNALED(status))
+            failure = "the renderer making " + PieceName((int)k) + " was killed by signal " +
+                      std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+        else
+            failure = "the renderer making " + PieceName((int)k) + " failed";
+        return false;
+    }
+    return true;
+}
+
+bool VideoEncoder::PollPieces()
+{
+    for (Piece& p : pieces) {
+        int status = 0;
+        if (p.pid > 0 && waitpid(p.pid, &status, WNOHANG) == p.pid && !Reaped(p.pid, status))
+            return false;
+    }
+    return true;
+}
+
+// A stopped piece stops its ffmpeg and exits; one that has not within five seconds is
+// killed (its ffmpeg then meets the end of its input).
+void VideoEncoder::StopPieces()
+{
+    for (Piece& p : pieces)
+        if (p.pid > 0)
+            kill(p.pid, SIGTERM);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (Piece& p : pieces) {
+        while (p.pid > 0) {
+            pid_t got = waitpid(p.pid, nullptr, WNOHANG);
+            if (got == p.pid || (got < 0 && errno != EINTR)) {
+                p.pid = -1;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > until)
+                kill(p.pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
+bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
+{
+    // The sound is encoded while the last pieces finish.
+    int audioFd = OpenTemporaryFile(&failure);
+    if (audioFd < 0) {
         Abandon();
         return false;
     }
-    if (waited && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        if (rename(tempPath.c_str(), finalPath.c_str()) == 0) {
-            tempPath.clear();
-            Abandon();
-            return true;
+    std::vector<int> handed;
+    std::string sound = wavPath;
+    if (wavFd >= 0) {
+        handed.push_back(wavFd);
+        sound = FfmpegChild::HandedName(0);
+    }
+    handed.push_back(audioFd);
+    FfmpegChild audio;
+    std::string soundName = "the sound of " + finalPath + " (in " + TemporaryFolder() + ")";
+    bool ok = audio.Start({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", sound, "-c:a", "aac",
+                           "-b:a", "192k", "-f", "ipod", FfmpegChild::HandedName((int)handed.size() - 1)},
+                          handed, -1, nullptr, &failure);
+    while (ok) {
+        bool running = audio.pid > 0;
+        for (const Piece& p : pieces)
+            running = running || p.pid > 0;
+        if (!running)
+            break;
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR && !StopSignal())
+                continue;
+            ok = false;
+            if (!StopSignal())
+                failure = std::string("lost the pieces of the video: ") + std::strerror(errno);
+        } else if (pid == audio.pid) {
+            ok = audio.Judge(status, soundName, &failure);
+        } else {
+            ok = Reaped(pid, status);
         }
-        failure = "cannot name the video " + finalPath + ": " + std::strerror(errno);
-    } else if (waited && WIFSIGNALED(status)) {
-        failure = "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                  strsignal(WTERMSIG(status)) + ") before it finished " + finalPath;
-    } else {
-        std::string said = FfmpegMessage();
-        failure = "ffmpeg could not make " + finalPath + ": " +
-                  (said.empty() ? "it exited with status " + std::to_string(WEXITSTATUS(status)) : said);
+    }
+    int started = 0;
+    for (const Piece& p : pieces)
+        started += p.started;
+    if (ok && started == 0) {
+        failure = "the show presented no frames for " + finalPath;
+        ok = false;
+    }
+
+    // The join: the pieces in order and the sound, both copied.
+    int listFd = ok ? memfd_create("video-pieces", MFD_CLOEXEC) : -1;
+    if (ok) {
+        handed = {listFd, audioFd};
+        std::string list = "ffconcat version 1.0\n";
+        for (size_t k = 0; k < pieces.size() && pieces[k].started; k++) {
+            list += "file '" + FfmpegChild::HandedName((int)handed.size()) + "'\n";
+            handed.push_back(pieces[k].fd);
+        }
+        FfmpegChild join;
+        ok = listFd >= 0 && write(listFd, list.data(), list.size()) == (ssize_t)list.size() &&
+             join.Start({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat", "-safe", "0",
+                         "-i", FfmpegChild::HandedName(0), "-i", FfmpegChild::HandedName(1), "-map", "0:v",
+                         "-map", "1:a", "-c", "copy", "-shortest", tempPath},
+                        handed, -1, nullptr, &failure) &&
+             join.Wait(finalPath, &failure);
+        if (listFd < 0)
+            failure = std::string("cannot join the video: ") + std::strerror(errno);
+    }
+    if (listFd >= 0)
+        close(listFd);
+    close(audioFd);
+    if (ok && !StopSignal()) {
+        if (rename(tempPath.c_str(), finalPath.c_str()) == 0)
+            tempPath.clear();
+        else {
+            failure = "cannot name the video " + finalPath + ": " + std::strerror(errno);
+            ok = false;
+        }
     }
     Abandon();
-    return false;
+    return ok && !StopSignal();
 }
 
 void VideoEncoder::Abandon()
 {
-    if (pipeFd >= 0) {
-        close(pipeFd);
-        pipeFd = -1;
-    }
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    if (InPiece())
+        return;
+    StopPieces();
+    for (Piece& p : pieces)
+        if (p.fd >= 0) {
+            close(p.fd);
+            p.fd = -1;
         }
-        pid = -1;
-    }
     if (!tempPath.empty()) {
         unlink(tempPath.c_str());
         tempPath.clear();
     }
-    if (messagesFd >= 0) {
-        close(messagesFd);
-        messagesFd = -1;
+    if (reports) {
+        munmap(reports, reportBytes);
+        reports = nullptr;
     }
 }
+
+VideoEncoder::~VideoEncoder() { Abandon(); }

@@ -1,35 +1,62 @@
-// render_video.h -- ffmpeg as a child process: the frames go down a pipe widened to
-// 8-bit B, G, R (the input ffmpeg turns into YUV fastest: a third of its time for 5-6-5,
-// half of that for R, G, B), the sound comes from a finished WAV file, and
-// the video is written under a hidden temporary name beside the final one, renamed only
-// once ffmpeg has succeeded. Whatever fails, nothing unfinished is left behind.
+// render_video.h -- the video, encoded in pieces side by side. The show runs once; at the
+// first frame of each piece the renderer forks, and the copy goes on through that piece
+// alone, feeding its own ffmpeg (frames widened to 8-bit B, G, R, the input ffmpeg turns
+// into YUV fastest) into a temporary MPEG-TS file, then exits. One x264 gains little from
+// more threads here; several side by side take every core. Once the show has ended, the
+// finished WAV is encoded to AAC while the last pieces finish, and one more ffmpeg joins
+// the pieces and the sound, copying both, into a hidden temporary name beside the video,
+// renamed only once it has succeeded. Whatever fails, nothing unfinished is left behind.
 #pragma once
+#include "render_ffmpeg.h"
 #include <cstdint>
 #include <string>
 #include <vector>
 #include <sys/types.h>
 
-bool FfmpegAvailable();                  // an executable ffmpeg on PATH
-
-// A temporary file in $TMPDIR (else /tmp), already removed from its folder: it lives only
-// as long as the descriptor, so no path out of the renderer leaves it behind. -1 and a
-// message in `error` on failure.
-int OpenTemporaryFile(std::string* error);
+int VideoPieceCount(int frames);         // how many pieces for a video of that many frames
 
 struct VideoEncoder {
-    bool Start(const std::string& videoPath, int wavFd, const std::string& wavPath); // wavFd >= 0: the sound is that descriptor
-    bool Write(const uint16_t* pixels, int width, int height);   // false once ffmpeg stopped taking frames
-    bool Finish();                       // end of frames: wait for ffmpeg, then rename; false with `failure`
-    void Abandon();                      // stop ffmpeg and remove the temporary video
+    // The hidden name beside `videoPath`, the pieces' temporary files, for about `frames`
+    // frames (the last piece takes any beyond).
+    bool Start(const std::string& videoPath, int frames);
+    // Every presented frame, in order. In the renderer it forks a piece at the piece's first
+    // frame; in a piece it feeds that piece's ffmpeg, and after the piece's last frame the
+    // piece ends (EndPiece). false, with `failure`, once a piece has failed.
+    bool Frame(const uint16_t* pixels, int width, int height);
+    bool InPiece() const { return piece >= 0; }
+    [[noreturn]] void EndPiece();        // in a piece: finish its ffmpeg, report, exit
+    // After the show: the sound (the WAV descriptor, or its path when wavFd < 0), the
+    // pieces, the joined video renamed. false with `failure`.
+    bool Finish(int wavFd, const std::string& wavPath);
+    void Abandon();                      // stop every piece and ffmpeg, remove the temporary video
     std::string failure;                 // one line: what went wrong
-    ~VideoEncoder() { Abandon(); }
+    ~VideoEncoder();
 
 private:
-    pid_t pid = -1;
-    int pipeFd = -1;                     // ffmpeg's standard input
-    int messagesFd = -1;                 // ffmpeg's standard error, kept for the failure line
+    struct Piece {
+        int first = 0;                   // its first frame (counted from 0)
+        int fd = -1;                     // its temporary MPEG-TS file
+        pid_t pid = -1;                  // the forked renderer feeding it, while it runs
+        bool started = false;            // forked (the show may end before a piece begins)
+    };
+    struct Report {                      // written by a piece, in memory shared with the renderer
+        char failure[512];
+    };
+    std::vector<Piece> pieces;
+    Report* reports = nullptr;
+    size_t reportBytes = 0;
+    int frameCount = 0;                  // frames seen so far
+    int piece = -1;                      // in a forked piece: which one
+    int pieceEnd = 0;                    // in a piece: one past its last frame
+    int feedFd = -1;                     // in a piece: its ffmpeg's standard input
+    FfmpegChild encoder;                 // in a piece: its ffmpeg
     std::string finalPath, tempPath;
     std::vector<uint8_t> frame;          // one frame widened, reused
-    std::string FfmpegMessage() const;
-    bool Wait(int* status);
+
+    bool ForkPiece(int index);
+    bool StartPieceEncoder();
+    std::string PieceName(int index) const;
+    bool Reaped(pid_t pid, int status);  // a piece has ended: false (and `failure`) if it failed
+    bool PollPieces();                   // reap pieces that have ended, without waiting
+    void StopPieces();
 };
