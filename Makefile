@@ -1,8 +1,8 @@
-# Front door: make run | make test | make setup | make build | make art | make data | make bench | make bench-desktop | make package
+# Front door: make run | make test | make setup | make build | make art | make data | make bench | make bench-desktop | make bench-export | make package
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: setup setup-run build build-run test run art data bench bench-desktop package clean
+.PHONY: setup setup-run build build-run test run art data bench bench-desktop bench-export package clean
 
 # No "Entering directory" lines from the makes that CMake's build runs below this one.
 MAKEFLAGS += --no-print-directory
@@ -43,6 +43,10 @@ bench: build
 # The real show against xscreensaver's fireworkx on virtual X servers (about 2.5 min).
 bench-desktop: build
 	@bench/desktop.sh $(BUILD)/nivaflare data
+
+# nivaflare-render --video: 20 s and 92 s of show, three runs each (about a minute).
+bench-export: build
+	@bench/export.sh $(BUILD)/tools/nivaflare-render
 
 package: build
 	@cd $(BUILD) && cpack -G DEB

@@ -18,7 +18,13 @@
 #include <thread>
 #include <unistd.h>
 
-// Two x264 threads a piece, a piece for every two processors, at most eight; a piece
+static int Processors()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+}
+
+// A piece for every two processors, at most eight; a piece
 // shorter than two seconds is not worth its start. NIVAFLARE_VIDEO_PIECES sets the count.
 int VideoPieceCount(int frames)
 {
@@ -27,9 +33,7 @@ int VideoPieceCount(int frames)
         if (n >= 1 && n <= 64)
             return std::min(n, std::max(frames, 1));
     }
-    cpu_set_t set;
-    int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    int count = std::max(1, std::min(8, cpus / 2));
+    int count = std::max(1, std::min(8, Processors() / 2));
     return std::max(1, std::min(count, frames / 150));
 }
 
@@ -70,6 +74,8 @@ bool VideoEncoder::Start(const std::string& videoPath, int frames)
     tempPath = buf.data();
 
     int count = VideoPieceCount(frames);
+    // x264 gains little from threads beyond four here; fewer pieces than processors share them.
+    threads = std::max(1, std::min(4, Processors() / count));
     reportBytes = sizeof(Report) * count;
     void* shared = mmap(nullptr, reportBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
@@ -155,7 +161,7 @@ bool VideoEncoder::ForkPiece(int index)
                                      "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "800x600", "-r", "75",
                                      "-i", "pipe:0",
                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast", "-crf", "20",
-                                     "-x264-params", "me=dia:subme=1", "-threads", "2", "-f", "mpegts", "pipe:1"};
+                                     "-x264-params", "me=dia:subme=1", "-threads", std::to_string(threads), "-f", "mpegts", "pipe:1"};
     if (!encoder.Start(args, {}, pieces[index].fd, &feedFd, &failure))
         EndPiece();
     return true;

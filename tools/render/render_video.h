@@ -46,6 +46,7 @@ private:
     Report* reports = nullptr;
     size_t reportBytes = 0;
     int frameCount = 0;                  // frames seen so far
+    int threads = 2;                     // x264's threads in each piece
     int piece = -1;                      // in a forked piece: which one
     int pieceEnd = 0;                    // in a piece: one past its last frame
     int feedFd = -1;                     // in a piece: its ffmpeg's standard input
