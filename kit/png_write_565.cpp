@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <new>
 
 namespace kit {
 
@@ -22,10 +22,25 @@ struct FreeCompressor {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// Per thread, kept between frames: nothing is allocated or cleared per frame.
+// A buffer that grows and is never cleared: every byte used is written first.
+struct Scratch {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    uint8_t* Hold(size_t n)
+    {
+        if (n > size) {
+            bytes.reset(new (std::nothrow) uint8_t[n]);
+            size = bytes ? n : 0;
+        }
+        return bytes.get();
+    }
+};
+
+// Per thread, kept between frames: nothing is allocated or cleared per frame, nor cleared
+// for the first.
 struct FrameBuffers {
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor;
-    std::vector<uint8_t> rows, file;
+    Scratch rows, file;
 };
 
 static void Put32(uint8_t* p, uint32_t v)
@@ -56,17 +71,20 @@ bool WritePng565(const std::string& path, const uint16_t* pixels, int width, int
         errno = b.compressor ? EINVAL : ENOMEM;
         return false;
     }
-    b.rows.resize(size);
+    uint8_t* rows = b.rows.Hold(size);
+    size_t bound = libdeflate_zlib_compress_bound(b.compressor.get(), size);
+    uint8_t* at = b.file.Hold(8 + 25 + 12 + bound + 12);
+    if (!rows || !at) {
+        errno = ENOMEM;
+        return false;
+    }
     for (int y = 0; y < height; y++) {
-        uint8_t* out = b.rows.data() + stride * y;
+        uint8_t* out = rows + stride * y;
         out[0] = FRAME_PNG_FILTER;
         Widen565Rows(pixels + (size_t)y * width, width, out + 1);
     }
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    size_t bound = libdeflate_zlib_compress_bound(b.compressor.get(), size);
-    b.file.resize(8 + 25 + 12 + bound + 12);
-    uint8_t* at = b.file.data();
     std::memcpy(at, signature, 8);
     size_t used = 8;
     uint8_t* header = at + used + 8;
@@ -75,7 +93,7 @@ bool WritePng565(const std::string& path, const uint16_t* pixels, int width, int
     const uint8_t rest[5] = {8, 2, 0, 0, 0};   // 8 bits, RGB, deflate, filters per row, not interlaced
     std::memcpy(header + 8, rest, 5);
     used += Chunk(at + used, "IHDR", 13);
-    size_t packed = libdeflate_zlib_compress(b.compressor.get(), b.rows.data(), size, at + used + 8, bound);
+    size_t packed = libdeflate_zlib_compress(b.compressor.get(), rows, size, at + used + 8, bound);
     if (packed == 0) {
         errno = ENOMEM;
         return false;
