@@ -124,4 +124,21 @@ const MidVideoCase midVideo[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Signals, RenderMidVideo, ::testing::ValuesIn(midVideo));
 
+// Killed outright, the renderer can clean nothing up, but its pieces do not run on: each
+// ends with it and stops its ffmpeg.
+TEST(RenderKilled, ThePiecesAndTheirFfmpegsEndWithTheRenderer)
+{
+    ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1"), 0) << "ffmpeg is installed by make setup";
+    std::string dir = MakeTempDir("render-killed"), out = MakeTempDir("render-killed-out");
+    std::string temp = MakeTempDir("render-killed-tmp");
+    pid_t render = RenderStart("--frames 20000 --video " + out + "/v.mp4", "NIVAFLARE_VIDEO_PIECES=3 TMPDIR=" + temp,
+                               dir + "/errors.txt");
+    ASSERT_GT(DescendantNamed(render, "ffmpeg", 60000), 0) << "ffmpeg never started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(render, SIGKILL);
+    RenderWait(render, dir + "/errors.txt");
+    EXPECT_EQ(ProcessesWithEnvironment("TMPDIR=" + temp, 5000), 0) << "a piece or an ffmpeg outlived the renderer";
+    EXPECT_EQ(FolderListing(temp), "") << "the pieces' files are unlinked from the start";
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -115,8 +116,11 @@ bool VideoEncoder::Frame(const uint16_t* pixels, int width, int height)
             ssize_t n = write(feedFd, bytes, left);
             if (n < 0 && errno == EINTR && !StopSignal())
                 continue;
-            if (n <= 0)
-                EndPiece();        // EPIPE: ffmpeg has gone, and its status says why
+            if (n <= 0) {
+                // EPIPE: ffmpeg has gone, and its status says why, unless it says nothing.
+                failure = "ffmpeg stopped taking the frames of " + PieceName(piece);
+                EndPiece();
+            }
             bytes += n;
             left -= (size_t)n;
         }
@@ -140,6 +144,7 @@ bool VideoEncoder::Frame(const uint16_t* pixels, int width, int height)
 
 bool VideoEncoder::ForkPiece(int index)
 {
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         failure = std::string("cannot start a piece of the video: ") + std::strerror(errno);
@@ -150,7 +155,11 @@ bool VideoEncoder::ForkPiece(int index)
         pieces[index].started = true;
         return true;
     }
-    // The copy: the other pieces are the renderer's children, not its own.
+    // The copy: it ends with the renderer, and the other pieces are the renderer's children,
+    // not its own.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(1);
     piece = index;
     pieceEnd = index + 1 < (int)pieces.size() ? pieces[index + 1].first : INT_MAX;
     for (Piece& p : pieces)
@@ -176,7 +185,7 @@ void VideoEncoder::EndPiece()
     } else if (encoder.pid > 0) {
         close(feedFd);
         feedFd = -1;
-        ok = encoder.Wait(PieceName(piece), &why);
+        ok = encoder.Wait(PieceName(piece), &why) && failure.empty();
     }
     if (!ok)
         std::snprintf(reports[piece].failure, sizeof reports[piece].failure, "%s", why.c_str());
