@@ -170,7 +170,8 @@ bool VideoEncoder::ForkPiece(int index)
                                      "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "800x600", "-r", "75",
                                      "-i", "pipe:0",
                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast", "-crf", "20",
-                                     "-x264-params", "me=dia:subme=1", "-threads", std::to_string(threads), "-f", "mpegts", "pipe:1"};
+                                     "-x264-params", "me=dia:subme=1", "-threads", std::to_string(threads),
+                                     "-f", "mpegts", "pipe:1"};
     if (!encoder.Start(args, {}, pieces[index].fd, &feedFd, &failure))
         EndPiece();
     return true;
