@@ -26,25 +26,8 @@ CASE=$1 PROGRAM=$2 DATA=$3 CLOSER=$4 HOLDER=$5 RESOURCES=$6 SHOTS=$7
 TITLE="Nivaflare 2oo6"
 SCREEN_W=1024 SCREEN_H=768
 
-for tool in Xvfb xdotool xprop import convert; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-mkdir -p "$SHOTS"
-WORK=$(mktemp -d)
-XPID= PID= HPID=
-cleanup() {
-    [ -n "$PID" ] && kill -9 "$PID" 2>/dev/null
-    [ -n "$HPID" ] && kill "$HPID" 2>/dev/null
-    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL ($CASE): $*"
-    [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log"
-    exit 1
-}
+TOOLS="Xvfb xdotool xprop import convert"
+. "$(dirname "$0")/common.sh"
 pass() { echo "PASS ($CASE)"; exit 0; }
 
 StartX() {
@@ -58,20 +41,6 @@ StartX() {
 Start() {
     (cd "$DATA" && exec env "$@" "$PROGRAM" $OPTS) >"$WORK/program.log" 2>&1 &
     PID=$!
-}
-# Waits up to $1 seconds for the program to end; CODE is its exit code, or "timeout".
-# NIVA_TEST_SLOW stretches the waits for slow builds (the sanitizer run sets it).
-WaitExit() {
-    CODE=timeout
-    for _ in $(seq $(($1 * 20 * ${NIVA_TEST_SLOW:-1}))); do
-        if ! kill -0 "$PID" 2>/dev/null; then
-            wait "$PID"
-            CODE=$?
-            PID=
-            return
-        fi
-        sleep 0.05
-    done
 }
 Lines() { grep -c . "$WORK/program.log"; }
 # Lit pixels (over 4% grey) of a window's own picture.

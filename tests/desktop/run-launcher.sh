@@ -21,22 +21,8 @@ TITLE="Nivaflare 2oo6"
 SCREEN_W=1024 SCREEN_H=768
 FACE=D4D0C8 HILIGHT=FFFFFF DARK=404040   # the launcher's face grey and button edges
 
-for tool in Xvfb xdotool xprop import convert; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-mkdir -p "$SHOTS"
-WORK=$(mktemp -d)
-XPID= PID=
-cleanup() {
-    # The show ends only on Escape, and SDL turns SIGTERM into a quit event that the
-    # show does not act on: a program left running is killed outright.
-    [ -n "$PID" ] && kill -9 "$PID" 2>/dev/null
-    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL ($CASE): $*"; [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log"; exit 1; }
+TOOLS="Xvfb xdotool xprop import convert"
+. "$(dirname "$0")/common.sh"
 
 # A display of its own: the server picks a free number and tells it on fd 3.
 Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
@@ -66,19 +52,6 @@ Pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null; }
 DarkCount() {
     convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -threshold 45% -negate \
         -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
-}
-# Waits up to $1 seconds for the program to end; CODE is its exit code, or "timeout".
-WaitExit() {
-    CODE=timeout
-    for _ in $(seq $(($1 * 10))); do
-        if ! kill -0 "$PID" 2>/dev/null; then
-            wait "$PID"
-            CODE=$?
-            PID=
-            return
-        fi
-        sleep 0.1
-    done
 }
 
 # ---- The launcher ----

@@ -16,21 +16,9 @@ TITLE="Nivaflare 2oo6"
 FRAME=400 # snow falling on the landscape as it fades in
 W=${SIZE%x*} H=${SIZE#*x}
 
-for tool in Xvfb xdotool import convert compare; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-mkdir -p "$SHOTS"
-WORK=$(mktemp -d)
-XPID= PID=
-cleanup() {
-    [ -n "$PID" ] && kill -9 "$PID" 2>/dev/null
-    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-NAME=present-$PRESENT-$SIZE
-fail() { echo "FAIL ($NAME): $*"; [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log"; exit 1; }
+NAME=present-$PRESENT-$SIZE CASE=present-$PRESENT-$SIZE
+TOOLS="Xvfb xdotool import convert compare"
+. "$(dirname "$0")/common.sh"
 
 "$RENDERER" --data "$DATA" --frames $((FRAME + 2)) --png "$WORK/ref" --png-frames $FRAME >/dev/null 2>&1 ||
     fail "the renderer failed"
