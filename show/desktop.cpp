@@ -3,7 +3,9 @@
 // SIGTERM or SIGINT while a message box is up.
 #include "show/desktop.h"
 #include "kit/kit.h"
+#include "show/data_folder.h"
 #include "show/show.h"
+#include <string>
 #include <cstdio>
 
 int RunOnDesktop(const ShowOptions& options)
@@ -28,6 +30,10 @@ int RunOnDesktop(const ShowOptions& options)
             return 1;
         }
     }
+    // The data are read where they are, by their installed place or --data; the working
+    // folder stays the user's, for the relative paths of the options.
+    std::string data = options.dataFolder.empty() ? InstalledDataFolder() : options.dataFolder;
+    KitSetDataFolder(data.c_str());
     VideoChooseScreen(options.window, options.screen, inside);
     // A screensaver keeps quiet unless asked; the show itself is the same.
     if (ScreensaverMode(options) && !options.sound)

@@ -1,6 +1,8 @@
 // main.cpp -- the program: the command line, the greeting, then the show on the desktop.
 #include "kit/date.h"
 #include "show/desktop.h"
+#include "show/midnight.h"
+#include "show/show.h"
 #include "show/options.h"
 #include <cstdio>
 #include <string>
@@ -13,9 +15,22 @@ int main(int argc, char** argv)
     // The greeting's patterns are made here, so a bad greeting is reported before any
     // window opens.
     std::string error;
-    if (!PrepareGreeting(showOptions.greeting, true, DateNow(), &error)) {
+    GreetingAdvice advice;
+    if (!PrepareGreeting(showOptions.greeting, true, DateNow(), &error, &advice)) {
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
+    }
+    if (!advice.message.empty()) {
+        std::fprintf(stderr, "nivaflare: %s\n", advice.message.c_str());
+        launcherNotes.push_back(advice.launcherLine);
+    }
+    // A hold of hours looks like a hang unless the show says what it waits for.
+    if (showOptions.greeting.midnight) {
+        std::string when = MidnightWhen(DateNowMilliseconds());
+        if (!when.empty()) {
+            std::fprintf(stderr, "nivaflare: %s\n", when.c_str());
+            launcherNotes.push_back(when);
+        }
     }
     return RunOnDesktop(showOptions);
 }

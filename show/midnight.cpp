@@ -34,6 +34,18 @@ std::string MidnightBegin()
     return "";
 }
 
+std::string MidnightWhen(int64_t nowMs)
+{
+    int64_t midnight = DateNextMidnight(nowMs / 1000) * 1000;
+    if ((midnight - nowMs) * 75 < (int64_t)MIDNIGHT_LEAD_FRAMES * 1000)
+        return "";
+    long minutes = (long)((midnight - nowMs) / 60000);
+    std::string in = minutes >= 60 ? std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min"
+                     : minutes > 0 ? std::to_string(minutes) + " min"
+                                   : std::to_string((long)((midnight - nowMs) / 1000)) + " s";
+    return "the cork pops at 00:00, in " + in;
+}
+
 // The frame period measured from the first pass to this one, milliseconds.
 static double FramePeriodMs()
 {

@@ -1,13 +1,13 @@
 // options.cpp -- the program's command line: one table row per option (its name, its
-// value, its help line and what it sets), read with getopt_long.
+// value, its help line and what it sets), read by GNU's rules, or with one dash.
 #include "show/options.h"
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <getopt.h>
 #include <string>
+#include "show/data_folder.h"
 #include <vector>
 
 #ifndef NIVA_VERSION
@@ -82,6 +82,12 @@ bool SetGreetingFile(ShowOptions* o, const char* value)
     return *value != '\0';
 }
 
+bool SetData(ShowOptions* o, const char* value)
+{
+    o->dataFolder = value;
+    return IsFolder(value);
+}
+
 bool SetMidnight(ShowOptions* o, const char*) { return o->greeting.midnight = true; }
 
 bool SetWindowId(ShowOptions* o, const char* value)
@@ -95,15 +101,16 @@ bool SetWindowId(ShowOptions* o, const char* value)
 
 // --help and --version have no setting of their own; the parser answers them.
 const Option table[] = {
-    {"window", nullptr, "play in an 800 x 600 resizable window (F11 or Alt+Enter: full screen)", SetWindow},
-    {"screen", "N", "full screen on monitor N (0 is the first); default: the launcher's", SetScreen},
+    {"window", nullptr, "play in an 800 x 600 resizable window\n(F11 or Alt+Enter: full screen)", SetWindow},
+    {"screen", "N", "full screen on monitor N (0 is the first);\ndefault: the launcher's", SetScreen},
     {"mute", nullptr, "start with the sound off (M switches it)", SetMute},
-    {"root", nullptr, "as a screensaver: play in the root window, or xscreensaver's", SetRoot},
-    {"window-id", "ID", "as a screensaver: play inside the X window ID (decimal or 0x hex)", SetWindowId},
+    {"root", nullptr, "as a screensaver: play in the root window,\nor xscreensaver's", SetRoot},
+    {"window-id", "ID", "as a screensaver: play inside the X window ID\n(decimal or 0x hex)", SetWindowId},
     {"sound", nullptr, "as a screensaver: with sound (silent otherwise)", SetSound},
     {"greeting", "TEXT", "the message rocket spells these phrases, split on |", SetGreeting},
     {"greeting-file", "FILE", "the same from a UTF-8 file, one phrase a line", SetGreetingFile},
-    {"midnight", nullptr, "hold the snowfall so the cork pops at local midnight, counted down", SetMidnight},
+    {"midnight", nullptr, "hold the snowfall so the cork pops at local\nmidnight, counted down", SetMidnight},
+    {"data", "DIR", "read the music, sounds and patterns from DIR\n(default: the installed ones, else the\ncurrent folder)", SetData},
     {"help", nullptr, "show this help and exit", nullptr},
     {"version", nullptr, "show the version and exit", nullptr},
 };
@@ -116,17 +123,38 @@ void PrintHelp(FILE* out, const char* program)
                       "Without options a launcher opens; START plays the show full screen.\n\n");
     for (const Option& o : table) {
         std::string left = std::string("--") + o.name + (o.value ? std::string(" ") + o.value : "");
-        std::fprintf(out, "  %-20s %s\n", left.c_str(), o.help);
+        std::string help = o.help;
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+            help.insert(at + 1, std::string(23, ' '));   // continued under the first line
+        std::fprintf(out, "  %-20s %s\n", left.c_str(), help.c_str());
     }
-    std::fprintf(out, "\nA greeting: up to 40 phrases; {year} in a phrase is the coming year (the next one\n"
-                      "from 1 December), e.g. --greeting 'HAPPY {year}|ANNA AND TOM'. Without --greeting\n"
-                      "or --greeting-file, the phrases of %s are used when it exists.\n",
+    std::fprintf(out, "\nA greeting: up to 40 phrases; {year} in a phrase is the coming year (the next\n"
+                      "one from 1 December), e.g. --greeting 'HAPPY {year}|ANNA AND TOM'. Without\n"
+                      "--greeting or --greeting-file, the phrases of\n  %s\nare used when it exists"
+                      " and can be shown.\n",
                  UserGreetingFile().c_str());
     std::fprintf(out, "\nKeys: Escape ends the show, F11 or Alt+Enter switches full screen and window,\n"
                       "M mutes, + and - change the volume, F shows the frame rate.\n"
                       "SIGTERM, SIGINT and the window's close box end the show too.\n"
                       "The XSCREENSAVER_WINDOW environment variable, when set, names the window\n"
                       "to play in, as --window-id does.\n");
+}
+
+// The table's row for an option word without its dashes: the whole name, or a prefix
+// of exactly one name; nullptr otherwise.
+const Option* FindOption(const std::string& name)
+{
+    const Option* found = nullptr;
+    int prefixes = 0;
+    for (const Option& o : table) {
+        if (name == o.name)
+            return &o;
+        if (!name.empty() && std::strncmp(o.name, name.c_str(), name.size()) == 0) {
+            found = &o;
+            prefixes++;
+        }
+    }
+    return prefixes == 1 ? found : nullptr;
 }
 
 } // namespace
@@ -138,49 +166,68 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
     const char* program = argc > 0 && argv[0] ? argv[0] : "nivaflare";
     if (const char* slash = std::strrchr(program, '/'))
         program = slash + 1;
-    std::vector<struct option> longs;
-    for (int i = 0; i < tableSize; i++)
-        longs.push_back({table[i].name, table[i].value ? required_argument : no_argument, nullptr, 1000 + i});
-    longs.push_back({nullptr, 0, nullptr, 0});
 
+    // GNU long options (--name, --name=value, --name value, unique prefixes), and the
+    // same with one dash, as xscreensaver spells its hacks' options (-root, -window-id).
     ShowOptions parsed;
     bool idGiven = false;
-    opterr = 0;
-    optind = 0; // a fresh scan each call (GNU getopt)
-    for (;;) {
-        int c = getopt_long(argc, argv, ":", longs.data(), nullptr);
-        if (c == -1)
-            break;
-        if (c == '?' || c == ':') {
-            const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-            if (c == ':')
-                std::fprintf(err, "%s: option '%s' needs a value; try '%s --help'\n", program, word, program);
-            else
-                std::fprintf(err, "%s: unknown option '%s'; try '%s --help'\n", program, word, program);
+    const char* stray = nullptr;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; i++) {
+        const char* word = argv[i];
+        if (optionsEnd || word[0] != '-' || word[1] == '\0') {
+            if (!stray)
+                stray = word;
+            continue;
+        }
+        if (std::strcmp(word, "--") == 0) {
+            optionsEnd = true;
+            continue;
+        }
+        std::string name = word + (word[1] == '-' ? 2 : 1);
+        const char* value = nullptr;
+        size_t equals = name.find('=');
+        std::string inlineValue;
+        if (equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const Option* o = FindOption(name);
+        if (!o || (!o->value && equals != std::string::npos)) {
+            std::fprintf(err, "%s: unknown option '%s'; try '%s --help'\n", program, word, program);
             return 2;
         }
-        const Option& o = table[c - 1000];
-        if (std::strcmp(o.name, "help") == 0) {
+        if (o->value) {
+            if (equals != std::string::npos) {
+                value = inlineValue.c_str();
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                std::fprintf(err, "%s: option '%s' needs a value; try '%s --help'\n", program, word, program);
+                return 2;
+            }
+        }
+        if (std::strcmp(o->name, "help") == 0) {
             PrintHelp(out, program);
             return 0;
         }
-        if (std::strcmp(o.name, "version") == 0) {
+        if (std::strcmp(o->name, "version") == 0) {
             std::fprintf(out, "nivaflare %s\n", NIVA_VERSION);
             return 0;
         }
-        if (!o.apply(&parsed, optarg)) {
-            std::fprintf(err, "%s: bad value '%s' for --%s; try '%s --help'\n", program, optarg ? optarg : "",
-                         o.name, program);
+        if (!o->apply(&parsed, value)) {
+            std::fprintf(err, "%s: bad value '%s' for --%s; try '%s --help'\n", program, value ? value : "",
+                         o->name, program);
             return 2;
         }
-        idGiven = idGiven || std::strcmp(o.name, "window-id") == 0;
+        idGiven = idGiven || std::strcmp(o->name, "window-id") == 0;
     }
     if (parsed.greeting.textGiven && !parsed.greeting.file.empty()) {
         std::fprintf(err, "%s: --greeting and --greeting-file cannot be combined\n", program);
         return 2;
     }
-    if (optind < argc) {
-        std::fprintf(err, "%s: unexpected argument '%s'; try '%s --help'\n", program, argv[optind], program);
+    if (stray) {
+        std::fprintf(err, "%s: unexpected argument '%s'; try '%s --help'\n", program, stray, program);
         return 2;
     }
     // xscreensaver names its own window for the hacks it starts.

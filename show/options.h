@@ -2,6 +2,7 @@
 #pragma once
 #include "show/greeting_options.h"
 #include <cstdio>
+#include <string>
 
 struct ShowOptions {
     bool window = false;        // --window: an 800 x 600 resizable window instead of full screen
@@ -10,6 +11,7 @@ struct ShowOptions {
     bool sound = false;         // --sound: as a screensaver, play the sound too
     bool root = false;          // --root: as a screensaver, in the root window (or xscreensaver's)
     unsigned long windowId = 0; // --window-id ID or XSCREENSAVER_WINDOW: inside this X window
+    std::string dataFolder;     // --data DIR; empty: the installed data, else the current folder
     GreetingOptions greeting;   // --greeting, --greeting-file, --midnight
 };
 

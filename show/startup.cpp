@@ -23,6 +23,11 @@
 #define SCREEN_DEPTH     16
 #define FRAME_CAP        75
 #define WARM_UP_STEPS    501
+#define LAUNCHER_WIDTH   180
+#define LAUNCHER_HEIGHT  170
+#define NOTE_HEIGHT      16
+
+std::vector<std::string> launcherNotes;
 
 static void SetFirstValues()
 {
@@ -87,7 +92,9 @@ static void LoadSounds()
 // not be opened.
 static bool RunLauncher()
 {
-    int opened = WindowOpen(LAUNCHER_WINDOW, 0, 0, 180, 170, WINDOW_FLAGS_LAUNCHER, titleText.c_str());
+    // Each note adds a row below the contact line.
+    int height = LAUNCHER_HEIGHT + NOTE_HEIGHT * (int)launcherNotes.size();
+    int opened = WindowOpen(LAUNCHER_WINDOW, 0, 0, LAUNCHER_WIDTH, height, WINDOW_FLAGS_LAUNCHER, titleText.c_str());
     uintptr_t handle = WindowHandle(LAUNCHER_WINDOW);
     WindowUseForControls(handle);
     if (!opened || !handle)
@@ -99,6 +106,9 @@ static bool RunLauncher()
     ControlAddLabel(4, 0, 60, 180, 16, "Tessik - Code, Idea, add Graphics", CONTROL_LABEL_CENTRED);
     ControlAddLabel(5, 0, 80, 180, 16, "Brumel - Music", CONTROL_LABEL_CENTRED);
     ControlAddLabel(6, 0, 150, 180, 16, contact.c_str(), CONTROL_LABEL_CENTRED);
+    for (size_t k = 0; k < launcherNotes.size(); k++)
+        ControlAddLabel(7 + (int)k, 0, LAUNCHER_HEIGHT - 2 + NOTE_HEIGHT * (int)k, LAUNCHER_WIDTH, NOTE_HEIGHT,
+                        launcherNotes[k].c_str(), CONTROL_LABEL_CENTRED);
 
     int lastControl = 0;
     for (;;) {

@@ -10,6 +10,7 @@
 #include "render_paths.h"
 #include "render_signals.h"
 #include "render_video.h"
+#include "show/data_folder.h"
 #include "show/show.h"
 #include <cerrno>
 #include <csignal>
@@ -29,17 +30,8 @@ static bool IsDirectory(const std::string& path)
 // build tree, the source data/ serves.
 static std::string DefaultDataDir()
 {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        self[n] = '\0';
-        std::string dir(self);
-        dir = dir.substr(0, dir.find_last_of('/'));
-        std::string installed = dir + "/../share/nivaflare/data";
-        if (IsDirectory(installed))
-            return installed;
-    }
-    return NIVA_SOURCE_DATA;
+    std::string installed = InstalledDataFolder();
+    return installed.empty() ? NIVA_SOURCE_DATA : installed;
 }
 
 static std::string Because(int error) { return error ? std::string(": ") + std::strerror(error) : std::string(); }
@@ -178,6 +170,10 @@ int main(int argc, char** argv)
         return Refuse(error);
     if (options.help) {
         std::fputs(renderUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("nivaflare-render %s\n", NIVA_VERSION);
         return 0;
     }
     // The greeting before anything is written: {year} counts from the date the show will see.

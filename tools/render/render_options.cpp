@@ -13,25 +13,35 @@
 const char* renderUsage =
     "usage: nivaflare-render [options]\n"
     "Runs the show offscreen with START pressed at once, then Escape.\n"
-    "  --frames N           passes of the frame loop to run (default 6933: the fireworks' first minute)\n"
+    "  --frames N           passes of the frame loop to run\n"
+    "                       (default 6933: the fireworks' first minute)\n"
     "  --png DIR            write frames as DIR/frame-NNNNN.png (800 x 600 RGB)\n"
-    "  --png-frames LIST    which frames, e.g. 1,150,2434-2440 (default: all with --png)\n"
+    "  --png-frames LIST    which frames, e.g. 1,150,2434-2440\n"
+    "                       (default: all with --png)\n"
     "  --wav FILE           write the mixed sound, 44,100 Hz stereo 16-bit\n"
     "  --video FILE         encode frames and sound with ffmpeg\n"
     "  --trace FILE         write every kit call the show makes as JSON Lines\n"
-    "  --trace-only LIST    keep only calls whose names begin with these prefixes, e.g. Sound,Music\n"
+    "  --trace-only LIST    keep only calls whose names begin with these prefixes,\n"
+    "                       e.g. Sound,Music\n"
     "  --year YYYY          the year the show sees\n"
     "  --keys LIST          keys held over passes, e.g. F:50-60,ESC:5000\n"
     "  --data DIR           run in DIR (default: the installed or source data/)\n"
-    "  --clock YYYY-MM-DDTHH:MM:SS  the local date and time at start; it then advances 1/75 s a frame\n"
-    "                       (--midnight --clock 2026-12-31T23:59:00 pops the cork in frame 4500)\n"
-    "  --patterns-out DIR   write the 121 patterns the show uses as DIR/mess0.png .. mess120.png\n"
-    "  --greeting TEXT      the message rocket spells these phrases, split on |; {year} is the\n"
-    "                       coming year (the next one from 1 December), e.g. 'HAPPY {year}|ANNA AND TOM'\n"
+    "  --clock YYYY-MM-DDTHH:MM:SS\n"
+    "                       the local date and time at start; it then advances\n"
+    "                       1/75 s a frame (--midnight --clock 2026-12-31T23:59:00\n"
+    "                       pops the cork in frame 4500)\n"
+    "  --patterns-out DIR   write the 121 patterns the show uses as\n"
+    "                       DIR/mess0.png .. mess120.png\n"
+    "  --greeting TEXT      the message rocket spells these phrases, split on |;\n"
+    "                       {year} is the coming year (the next one from\n"
+    "                       1 December), e.g. 'HAPPY {year}|ANNA AND TOM'\n"
     "  --greeting-file FILE the same from a UTF-8 file, one phrase a line\n"
-    "  --midnight           hold the snowfall so the cork pops at midnight, counted down\n"
+    "  --midnight           hold the snowfall so the cork pops at midnight,\n"
+    "                       counted down\n"
     "  --help               this text\n"
-    "Exit status: 0 written, 1 a write or ffmpeg failed, 2 a bad option, 128+N stopped by signal N.\n";
+    "  --version            the version\n"
+    "Exit status: 0 written, 1 a write or ffmpeg failed, 2 a bad option,\n"
+    "128+N stopped by signal N.\n";
 
 // Plain decimal digits only: no sign, no spaces, nothing after.
 static bool ParseInt(const std::string& text, long lo, long hi, int* out)
@@ -146,6 +156,10 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     bool pngFramesGiven = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
+        if (arg == "--version") {
+            o->version = true;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             o->help = true;
             continue;

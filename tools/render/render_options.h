@@ -27,6 +27,7 @@ struct RenderOptions {
     int64_t clock = 0;                    // --clock: the local date and time at start, seconds since 1970
     std::string patternsDir;              // --patterns-out
     bool help = false;
+    bool version = false;
 };
 
 // Parses argv; on a bad option returns false with a message in `error`.
