@@ -74,10 +74,9 @@ int VideoInit()
         return video.initialised;
     }
     SdlPreferDesktopDrivers();
-    // Window surfaces (the launcher's, the screen's on the software path) in shared
-    // memory, not through a GL renderer SDL would make for them.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video.initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (video.initialised)
+        SdlChooseWindowSurfaces();
     if (video.initialised && SdlVideoProblem()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         video.initialised = false;

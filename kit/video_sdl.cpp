@@ -37,13 +37,35 @@ static bool DriverAsked()
     return named && *named;
 }
 
+static bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 void SdlPreferDesktopDrivers()
 {
     // SDL falls back on drivers that show nothing (offscreen, dummy); they are for
     // those who ask by name. A set environment variable still wins over this default.
-    if (!DriverAsked())
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11",
-                                SDL_HINT_DEFAULT);
+    // Where both are there (a Wayland desktop with XWayland) X11 is the tried road, as
+    // the screensaver modes need it; Wayland alone is spoken to natively.
+    if (DriverAsked())
+        return;
+    const char* order = "x11";
+    if (Set("WAYLAND_DISPLAY"))
+        order = Set("DISPLAY") ? "x11,wayland" : "wayland,x11";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, order, SDL_HINT_DEFAULT);
+}
+
+void SdlChooseWindowSurfaces()
+{
+    // Window surfaces (the launcher's, the screen's on the software path) in shared
+    // memory, not through a GL renderer SDL would make for them. Wayland has no such
+    // surface of its own: there SDL must make them through a renderer, else a window
+    // never gets a picture and the compositor never shows it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool wayland = driver && std::strcmp(driver, "wayland") == 0;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, wayland ? "1" : "0");
 }
 
 const char* SdlVideoProblem()

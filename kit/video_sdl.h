@@ -12,6 +12,7 @@ void SdlHoldFrameCap(int framesPerSecond);                         // until over
 void SdlResetFrameCap();                                           // the next call does not wait
 void SdlScreenChoose(bool windowed, int display, unsigned long foreignWindow); // for the next open
 void SdlPreferDesktopDrivers();                                    // before SDL's video init: X11 or Wayland only, unless asked
+void SdlChooseWindowSurfaces();                                    // after SDL's video init: how window surfaces are made
 const char* SdlVideoProblem();                                     // after SDL's video init: why it cannot show, or nullptr
 
 } // namespace kit
