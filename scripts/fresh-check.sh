@@ -66,7 +66,7 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 rm -f "$root"/etc/apt/apt.conf.d/docker-clean
 in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 "$@"; }
 
-in_root sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git make' >/dev/null
+in_root sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git make' >/dev/null 2>&1
 in_root apt-get clean
 git clone -q "$here" "$root/root/nivaflare"
 echo "fresh-check: commit $(git -C "$root/root/nivaflare" rev-parse --short HEAD), $(packages) packages with git and make"
