@@ -11,6 +11,7 @@
 #include "show/greeting.h"
 #include "show/greeting_options.h"
 #include "show/state.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
