@@ -75,6 +75,11 @@ bool Utf8Decode(const unsigned char*& s, const unsigned char* end, uint32_t* out
 bool DecodeImageRows(const uint8_t* data, size_t size, ImageSink* sink); // PNG or JPEG by signature; false on any fault
 bool DecodeImage(const uint8_t* data, size_t size, Image* out); // the same into one RGB picture of at most IMAGE_MAX_PIXELS
 
+// ---- Message boxes (message_box_sdl.cpp) ----
+// A modal box with the text and an OK button, until OK, Enter, Escape or the close box;
+// false when no display can show one.
+bool ShowOwnMessageBox(const char* caption, const char* text);
+
 // ---- Text (font.cpp): FreeType with the desktop's default sans font ----
 #define FONT_DEFAULT_PIXELS 13            // the drawing target's default font size
 int  FontTextWidth(const char* text, int pixelSize);

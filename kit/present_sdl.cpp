@@ -173,7 +173,10 @@ bool PresentOpen(SDL_Window* window, int width, int height)
     present.window = window;
     const char* forced = std::getenv("NIVAFLARE_PRESENT");
     bool opened = false;
-    if (forced && std::strcmp(forced, "texture") == 0) {
+    if (forced && std::strcmp(forced, "none") == 0) {
+        // No path at all, as on a display that takes no picture: for the tests of the
+        // screen's failure message.
+    } else if (forced && std::strcmp(forced, "texture") == 0) {
         opened = OpenTexture(width, height, true) || OpenSurface();
     } else if (forced && std::strcmp(forced, "surface") == 0) {
         opened = OpenSurface() || OpenTexture(width, height, true);

@@ -145,9 +145,19 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
     if (choice.foreign) {
         if (!X11WindowExists(choice.foreign))
             return nullptr;
-        // The renderer wants OpenGL; SDL cannot change a foreign window's flags later.
-        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
-        return SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+        // A GPU renderer wants OpenGL, and SDL cannot change a foreign window's flags
+        // later; without a GL library the window is taken without it and the picture
+        // goes through the window surface.
+        bool gl = SDL_GL_LoadLibrary(nullptr) == 0;
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, gl ? "1" : "0");
+        SDL_Window* taken = SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+        if (!taken && gl) {
+            SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
+            taken = SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+        }
+        if (gl)
+            SDL_GL_UnloadLibrary();      // the window holds its own reference
+        return taken;
     }
     int display = ScreenDisplay();
     if (choice.windowed)

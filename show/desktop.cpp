@@ -40,5 +40,9 @@ int RunOnDesktop(const ShowOptions& options)
         SoundChooseSilent(1);
     if (options.mute)
         SoundSetMuted(1);
-    return ShowMain();
+    // A screensaver has nobody to click a box away: its errors are lines, and exit 1.
+    if (ScreensaverMode(options))
+        MessageUseStandardError(1);
+    int code = ShowMain();
+    return ScreensaverMode(options) && MessageCount() > 0 ? 1 : code;
 }
