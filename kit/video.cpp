@@ -126,6 +126,12 @@ void VideoChooseScreen(int windowed, int display, unsigned long xWindow)
     SdlScreenChoose(windowed != 0, display, xWindow);
 }
 
+void VideoChooseScale(int smooth)
+{
+    KIT_TRACE("VideoChooseScale", smooth);
+    PresentChooseSmooth(smooth != 0);
+}
+
 unsigned long VideoRootWindow()
 {
     KIT_TRACE("VideoRootWindow");

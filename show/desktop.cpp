@@ -34,6 +34,7 @@ int RunOnDesktop(const ShowOptions& options)
     // folder stays the user's, for the relative paths of the options.
     std::string data = options.dataFolder.empty() ? InstalledDataFolder() : options.dataFolder;
     KitSetDataFolder(data.c_str());
+    VideoChooseScale(options.smooth);
     VideoChooseScreen(options.window, options.screen, inside);
     // A screensaver keeps quiet unless asked; the show itself is the same.
     if (ScreensaverMode(options) && !options.sound)

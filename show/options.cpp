@@ -88,6 +88,14 @@ bool SetData(ShowOptions* o, const char* value)
     return IsFolder(value);
 }
 
+bool SetScale(ShowOptions* o, const char* value)
+{
+    if (std::strcmp(value, "smooth") != 0 && std::strcmp(value, "nearest") != 0)
+        return false;
+    o->smooth = std::strcmp(value, "smooth") == 0;
+    return true;
+}
+
 bool SetMidnight(ShowOptions* o, const char*) { return o->greeting.midnight = true; }
 
 bool SetWindowId(ShowOptions* o, const char* value)
@@ -103,6 +111,7 @@ bool SetWindowId(ShowOptions* o, const char* value)
 const Option table[] = {
     {"window", nullptr, "play in an 800 x 600 resizable window\n(F11 or Alt+Enter: full screen)", SetWindow},
     {"screen", "N", "full screen on monitor N (0 is the first);\ndefault: the launcher's", SetScreen},
+    {"scale", "HOW", "smooth (where the scale is not whole: filtered, the\ndefault) or nearest (every pixel a sharp block)", SetScale},
     {"mute", nullptr, "start with the sound off (M switches it)", SetMute},
     {"root", nullptr, "as a screensaver: play in the root window,\nor xscreensaver's", SetRoot},
     {"window-id", "ID", "as a screensaver: play inside the X window ID\n(decimal or 0x hex)", SetWindowId},
@@ -137,7 +146,8 @@ void PrintHelp(FILE* out, const char* program)
                       "M mutes, + and - change the volume, F shows the frame rate.\n"
                       "SIGTERM, SIGINT and the window's close box end the show too.\n"
                       "The XSCREENSAVER_WINDOW environment variable, when set, names the window\n"
-                      "to play in, as --window-id does.\n");
+                      "to play in, as --window-id does; NIVAFLARE_SCALE=smooth or nearest sets\n"
+                      "the scaling as --scale does.\n");
 }
 
 // The table's row for an option word without its dashes: the whole name, or a prefix
@@ -170,7 +180,7 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
     // GNU long options (--name, --name=value, --name value, unique prefixes), and the
     // same with one dash, as xscreensaver spells its hacks' options (-root, -window-id).
     ShowOptions parsed;
-    bool idGiven = false;
+    bool idGiven = false, scaleGiven = false;
     const char* stray = nullptr;
     bool optionsEnd = false;
     for (int i = 1; i < argc; i++) {
@@ -221,6 +231,7 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
             return 2;
         }
         idGiven = idGiven || std::strcmp(o->name, "window-id") == 0;
+        scaleGiven = scaleGiven || std::strcmp(o->name, "scale") == 0;
     }
     if (parsed.greeting.textGiven && !parsed.greeting.file.empty()) {
         std::fprintf(err, "%s: --greeting and --greeting-file cannot be combined\n", program);
@@ -228,6 +239,12 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
     }
     if (stray) {
         std::fprintf(err, "%s: unexpected argument '%s'; try '%s --help'\n", program, stray, program);
+        return 2;
+    }
+    // The environment's choice of scaling, unless the command line made one.
+    const char* scale = std::getenv("NIVAFLARE_SCALE");
+    if (!scaleGiven && scale && *scale && !SetScale(&parsed, scale)) {
+        std::fprintf(err, "%s: bad value '%s' in NIVAFLARE_SCALE (smooth or nearest)\n", program, scale);
         return 2;
     }
     // xscreensaver names its own window for the hacks it starts.

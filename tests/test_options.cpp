@@ -89,6 +89,26 @@ TEST(Options, EachOptionSetsItsValue)
     }
 }
 
+TEST(Options, ScaleFromTheCommandLineOrTheEnvironment)
+{
+    unsetenv("XSCREENSAVER_WINDOW");
+    unsetenv("NIVAFLARE_SCALE");
+    EXPECT_EQ(Parse({}).options.smooth, 1) << "smooth by default";
+    EXPECT_EQ(Parse({"--scale", "nearest"}).options.smooth, 0);
+    EXPECT_EQ(Parse({"-scale=smooth"}).options.smooth, 1);
+    setenv("NIVAFLARE_SCALE", "nearest", 1);
+    EXPECT_EQ(Parse({}).options.smooth, 0);
+    EXPECT_EQ(Parse({"--scale", "smooth"}).options.smooth, 1) << "the command line wins";
+    setenv("NIVAFLARE_SCALE", "blurry", 1);
+    Parsed bad = Parse({});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("NIVAFLARE_SCALE"), std::string::npos) << bad.err;
+    unsetenv("NIVAFLARE_SCALE");
+    Parsed wrong = Parse({"--scale", "linear"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_NE(wrong.err.find("bad value 'linear' for --scale"), std::string::npos) << wrong.err;
+}
+
 TEST(Options, DataFolderIsKeptAsGivenRelativeOrNot)
 {
     unsetenv("XSCREENSAVER_WINDOW");
