@@ -35,7 +35,11 @@ TOOLS="Xvfb xdotool xprop import convert"
 pass() { echo "PASS ($CASE)"; exit 0; }
 
 StartX() {
-    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    # The message box cases: the server's built-in font alone, as without xfonts-base.
+    fonts=
+    case $CASE in box*) fonts="-fp built-ins" ;; esac
+    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset $fonts 3>"$WORK/display" \
+        2>"$WORK/xvfb.log" &
     XPID=$!
     for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
     [ -s "$WORK/display" ] || fail "Xvfb did not start"
