@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-union SDL_Event;
-
 namespace kit {
 
 // ---- Mode (core.cpp) ----
-extern OffscreenOptions offscreen;        // valid while OffscreenActive()
+extern OffscreenOptions offscreen;        // valid while OffscreenActive(); read by the offscreen back end and the trace
 bool Failing(unsigned failBit);           // offscreen mode asked this service to fail
 int  CurrentPass();                       // presents so far
 void CountPresent();                      // called by VideoPresent first thing
@@ -92,24 +90,8 @@ int  FontDrawTextRgb(uint8_t* rgb, int width, int height, int x, int y, const ch
 #define MIX_FRAMES_PER_PRESENT 588        // 1/75 s
 void MixRender(int16_t* stereo, int frames); // every voice and the music, interleaved L R
 
-// ---- SDL events (events.cpp) ----
-typedef void (*EventHandler)(const SDL_Event& event);
-void AddEventHandler(EventHandler handler); // each group that needs events registers once
-void PumpEvents();                        // drain pending SDL events through every handler
-void DispatchEvent(const SDL_Event& event);
-void KeepEventsFlowing();                 // during long loads: PumpEvents, at most every 40 ms (events_busy.cpp)
-
-// ---- The desktop (desktop_x11.cpp, video_sdl.cpp, window.cpp) ----
-unsigned long X11RootWindow();            // 0 without an X display
-bool X11WindowExists(unsigned long xid);
-double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
-double DesktopScale(int display);         // the launcher's size factor: 1 at 96 dpi, in quarter steps
-int  ChosenDisplay();                     // the monitor the command line chose, or -1
-int  LauncherDisplay();                   // the monitor the launcher is on; 0 without one
-void SilentAudioAdvance();                // without a device: the mix pulled as a device would
-
-// ---- Quitting (input.cpp): a close request or SIGTERM/SIGINT, read as Escape held ----
-bool QuitRequested();
+// ---- Long loads (events_busy.cpp) ----
+void KeepEventsFlowing();                 // the back end's events pumped, at most every 40 ms
 
 // ---- Shutdown of each group (called by KitShutdown, in this order) ----
 void SoundShutdown();

@@ -1,5 +1,5 @@
 // video_sdl.h -- the desktop back end of the screen: one SDL window showing the
-// 5-6-5 back buffer scaled to the display (video.cpp is its only user).
+// 5-6-5 back buffer scaled to the display (for backend_sdl.cpp and the tests).
 #pragma once
 #include <cstdint>
 
