@@ -6,8 +6,6 @@
 #include "kit/mixer.h"
 #include <ctime>
 
-#define OFFSCREEN_PRESENTS_PER_SECOND 75
-
 namespace kit {
 
 static int scriptedWaits = 0;             // WindowWaitEvent calls since the launcher opened
@@ -89,13 +87,13 @@ static void Message(const char* caption, const char* text, bool)
 static uint32_t Ticks()
 {
     return offscreen.tickStart +
-           (uint32_t)((unsigned long long)CurrentPass() * 1000ull / OFFSCREEN_PRESENTS_PER_SECOND);
+           (uint32_t)((unsigned long long)CurrentPass() * 1000ull / FRAMES_PER_SECOND);
 }
 
 // A fixed clock counts presents: pass p is clock + p / clockRate seconds.
 static int64_t ClockMilliseconds()
 {
-    int rate = offscreen.clockRate > 0 ? offscreen.clockRate : OFFSCREEN_PRESENTS_PER_SECOND;
+    int rate = offscreen.clockRate > 0 ? offscreen.clockRate : FRAMES_PER_SECOND;
     return offscreen.clock * 1000 + (int64_t)CurrentPass() * 1000 / rate;
 }
 

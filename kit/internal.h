@@ -1,5 +1,6 @@
 // internal.h -- what the kit's groups share among themselves; not for the show.
 #pragma once
+#include "kit/frame_rate.h"
 #include "kit/offscreen.h"
 #include <cstddef>
 #include <cstdint>
@@ -87,7 +88,8 @@ int  FontDrawTextRgb(uint8_t* rgb, int width, int height, int x, int y, const ch
 
 // ---- Audio (mixer.cpp) ----
 #define MIX_RATE 44100
-#define MIX_FRAMES_PER_PRESENT 588        // 1/75 s
+#define MIX_FRAMES_PER_PRESENT (MIX_RATE / FRAMES_PER_SECOND) // 588: a frame of sound offscreen
+static_assert(MIX_RATE % FRAMES_PER_SECOND == 0, "a frame holds a whole number of samples");
 void MixRender(int16_t* stereo, int frames); // every voice and the music, interleaved L R
 
 // ---- Long loads (events_busy.cpp) ----

@@ -1,6 +1,7 @@
 // render_main.cpp -- nivaflare-render: the show run offscreen, written out as PNG
 // frames, a WAV file, a call trace or a video. The same show code as the program,
 // so every frame written is the frame the show presents.
+#include "common/screen.h"
 #include "kit/input.h"
 #include "kit/offscreen.h"
 #include "render_options.h"
@@ -119,19 +120,19 @@ struct RenderRun {
     void Frame(int pass, const uint16_t* pixels)
     {
         if (pixels && video.InPiece()) {
-            video.Frame(pixels, 800, 600);
+            video.Frame(pixels, SCREEN_WIDTH, SCREEN_HEIGHT);
             return;
         }
         if (!pixels || Stopping())
             return;
-        if (writeVideo && !video.Frame(pixels, 800, 600)) {
+        if (writeVideo && !video.Frame(pixels, SCREEN_WIDTH, SCREEN_HEIGHT)) {
             Fail(video.failure);
             return;
         }
         if (writePng && options.pngFrames.count(pass)) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05d.png", pass);
-            if (!WriteFramePng(options.pngDir + name, pixels, 800, 600))
+            if (!WriteFramePng(options.pngDir + name, pixels, SCREEN_WIDTH, SCREEN_HEIGHT))
                 Fail("cannot write " + options.pngDir + name + Because(errno));
         }
     }

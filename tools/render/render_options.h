@@ -1,5 +1,6 @@
 // render_options.h -- the renderer's command line.
 #pragma once
+#include "kit/frame_rate.h"
 #include "show/greeting_options.h"
 #include <cstdint>
 #include <map>
@@ -13,7 +14,7 @@ struct KeyHold {
 };
 
 struct RenderOptions {
-    int frames = 2433 + 75 * 60;   // through the start of the fireworks and one minute of them
+    int frames = 2433 + FRAMES_PER_SECOND * 60;   // through the start of the fireworks and one minute of them
     std::string pngDir;
     std::set<int> pngFrames;
     std::string wavFile;
