@@ -69,11 +69,13 @@ struct ImageSink {
     virtual void PutRow(int y, const uint8_t* rgb) = 0; // row y, 8-bit RGB, any order
     virtual void GetRow(int y, uint8_t* rgb) = 0;       // row y as put so far (interlaced passes)
 };
-bool Utf8Decode(const unsigned char*& s, const unsigned char* end, uint32_t* out); // one character, s moved past it; false on anything malformed
 bool DecodeImageRows(const uint8_t* data, size_t size, ImageSink* sink); // PNG or JPEG by signature; false on any fault
 bool DecodeImage(const uint8_t* data, size_t size, Image* out); // the same into one RGB picture of at most IMAGE_MAX_PIXELS
 
-// ---- Text (font.cpp): FreeType with the desktop's default sans font ----
+// ---- UTF-8 (utf8.cpp) ----
+bool Utf8Decode(const unsigned char*& s, const unsigned char* end, uint32_t* out); // one character, s moved past it; false on anything malformed
+
+// ---- Text (font.cpp, on the faces of font_faces.cpp): grey glyphs in the desktop's sans font ----
 #define FONT_DEFAULT_PIXELS 13            // the drawing target's default font size
 int  FontTextWidth(const char* text, int pixelSize);
 int  FontLineHeight(int pixelSize);
@@ -86,7 +88,7 @@ int  FontDrawText(uint16_t* pixels, int width, int height, int x, int y, const c
 int  FontDrawTextRgb(uint8_t* rgb, int width, int height, int x, int y, const char* text,
                      int pixelSize, uint32_t inkRgb);
 
-// ---- Audio (mixer.cpp) ----
+// ---- The mix (mixer.cpp) ----
 #define MIX_RATE 44100
 #define MIX_FRAMES_PER_PRESENT (MIX_RATE / FRAMES_PER_SECOND) // 588: a frame of sound offscreen
 static_assert(MIX_RATE % FRAMES_PER_SECOND == 0, "a frame holds a whole number of samples");

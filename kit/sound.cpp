@@ -1,5 +1,6 @@
-// sound.cpp -- the sound operations: the device's start and end, and whole-file Ogg Vorbis
-// decoding with Tremor into a slot's 16-bit PCM, more than two channels mixed down to stereo.
+// sound.cpp -- the sound operations: the service's start and end (through the back end),
+// and whole-file Ogg Vorbis decoding with Tremor into a slot's 16-bit PCM, more than two
+// channels mixed down to stereo; the voices themselves are the mixer's (mixer.cpp).
 #include "kit/sound.h"
 #include "kit/backend.h"
 #include "kit/mixer.h"
