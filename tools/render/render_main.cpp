@@ -11,6 +11,7 @@
 #include "render_paths.h"
 #include "render_signals.h"
 #include "render_video.h"
+#include "show/midnight.h"
 #include "show/show.h"
 #include <cerrno>
 #include <csignal>
@@ -178,7 +179,7 @@ int main(int argc, char** argv)
     if (!ParseRenderOptions(argc, argv, &options, &error))
         return Refuse(error);
     if (options.help) {
-        std::fputs(renderUsage, stdout);
+        PrintRenderHelp(stdout);
         return 0;
     }
     // The greeting before anything is written: {year} counts from the date the show will see.
@@ -196,6 +197,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "nivaflare-render: %s\n", error.c_str());
         return 2;
     }
+    midnightMode = options.greeting.midnight ? 1 : 0;
     // Every output path is fixed against the folder the user is in, before the data folder
     // becomes the current one.
     if (!ResolveOutputPaths(&options, &error))
