@@ -10,6 +10,8 @@ void SdlScreenShow(const uint16_t* pixels, int width, int height); // upload and
 void SdlScreenClose();                                             // window, renderer and texture released
 void SdlHoldFrameCap(int framesPerSecond);                         // until over 1/(n + 1) s since the last call (frame_cap.cpp)
 void SdlResetFrameCap();                                           // the next call does not wait
+long long FrameCapWaitNs(int framesPerSecond, long long nowNs);    // how long SdlHoldFrameCap would wait at nowNs; 0: not at all
+long long FrameCapNowNs();                                         // the monotonic clock the cap keeps to, ns
 void SdlScreenChoose(bool windowed, int display, unsigned long foreignWindow); // for the next open
 void SdlPreferDesktopDrivers();                                    // before SDL's video init: X11 or Wayland only, unless asked
 const char* SdlVideoProblem();                                     // after SDL's video init: why it cannot show, or nullptr

@@ -28,7 +28,7 @@ REF=$(printf '%s/ref/frame-%05d.png' "$WORK" $FRAME)
 Xvfb -displayfd 3 -screen 0 "${W}x${H}x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XPID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+[ -s "$WORK/display" ] || fail "Xvfb did not start: $(LogTail "$WORK/xvfb.log")"
 export DISPLAY=:$(head -1 "$WORK/display")
 
 (cd "$DATA" && SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=$PRESENT NIVAFLARE_FREEZE_FRAME=$FRAME \
