@@ -20,6 +20,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
     }
+    midnightMode = showOptions.greeting.midnight ? 1 : 0;
     if (!advice.message.empty()) {
         std::fprintf(stderr, "nivaflare: %s\n", advice.message.c_str());
         launcherNotes.push_back(advice.launcherLine);

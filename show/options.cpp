@@ -1,5 +1,7 @@
 // options.cpp -- the program's command line: one table row per option (its name, its
-// value, its help line and what it sets), read by GNU's rules, or with one dash.
+// value, its help line and what it sets), read by the option table's reader; the
+// one-dash spellings xscreensaver gives its hacks (-root, -window-id ID) read as the
+// two-dash ones.
 #include "show/options.h"
 #include <cctype>
 #include <cerrno>
@@ -7,8 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "show/data_folder.h"
+#include <utility>
 #include <vector>
+#include "show/data_folder.h"
 
 #ifndef NIVA_VERSION
 #define NIVA_VERSION "0"
@@ -19,15 +22,6 @@
 ShowOptions showOptions;
 
 namespace {
-
-enum Outcome { PLAY, DONE, BAD };
-
-struct Option {
-    const char* name;
-    const char* value;             // its placeholder in the help, or nullptr: takes none
-    const char* help;
-    bool (*apply)(ShowOptions* options, const char* value); // false: a bad value
-};
 
 // A whole unsigned number, decimal or with a 0x prefix hexadecimal: no sign, no spaces.
 bool ReadNumber(const char* text, int base, unsigned long max, unsigned long* out)
@@ -55,116 +49,121 @@ bool ReadNumber(const char* text, int base, unsigned long max, unsigned long* ou
     return true;
 }
 
-bool SetWindow(ShowOptions* o, const char*) { return o->window = true; }
-bool SetMute(ShowOptions* o, const char*) { return o->mute = true; }
-bool SetSound(ShowOptions* o, const char*) { return o->sound = true; }
-bool SetRoot(ShowOptions* o, const char*) { return o->root = true; }
+ShowOptions* Show(void* settings) { return static_cast<ShowOptions*>(settings); }
 
-bool SetScreen(ShowOptions* o, const char* value)
+bool SetWindow(void* s, const char*, std::string*) { return Show(s)->window = true; }
+bool SetMute(void* s, const char*, std::string*) { return Show(s)->mute = true; }
+bool SetSound(void* s, const char*, std::string*) { return Show(s)->sound = true; }
+bool SetRoot(void* s, const char*, std::string*) { return Show(s)->root = true; }
+
+bool SetScreen(void* s, const char* value, std::string*)
 {
     unsigned long n = 0;
     if (!ReadNumber(value, 10, SCREEN_INDEX_MAX, &n))
         return false;
-    o->screen = (int)n;
+    Show(s)->screen = (int)n;
     return true;
 }
 
-bool SetGreeting(ShowOptions* o, const char* value)
-{
-    o->greeting.textGiven = true;
-    o->greeting.text = value;
-    return true;
-}
-
-bool SetGreetingFile(ShowOptions* o, const char* value)
-{
-    o->greeting.file = value;
-    return *value != '\0';
-}
-
-bool SetData(ShowOptions* o, const char* value)
-{
-    o->dataFolder = value;
-    return IsFolder(value);
-}
-
-bool SetScale(ShowOptions* o, const char* value)
-{
-    if (std::strcmp(value, "smooth") != 0 && std::strcmp(value, "nearest") != 0)
-        return false;
-    o->smooth = std::strcmp(value, "smooth") == 0;
-    return true;
-}
-
-bool SetMidnight(ShowOptions* o, const char*) { return o->greeting.midnight = true; }
-
-bool SetWindowId(ShowOptions* o, const char* value)
+bool SetWindowId(void* s, const char* value, std::string*)
 {
     unsigned long id = 0;
     if (!ReadNumber(value, 0, 0xFFFFFFFFul, &id) || id == 0)
         return false;
-    o->windowId = id;
+    Show(s)->windowId = id;
     return true;
 }
 
-// --help and --version have no setting of their own; the parser answers them.
-const Option table[] = {
+bool SetData(void* s, const char* value, std::string*)
+{
+    Show(s)->dataFolder = value;
+    return IsFolder(value);
+}
+
+bool SetScale(void* s, const char* value, std::string*)
+{
+    if (std::strcmp(value, "smooth") != 0 && std::strcmp(value, "nearest") != 0)
+        return false;
+    Show(s)->smooth = std::strcmp(value, "smooth") == 0;
+    Show(s)->scaleGiven = true;
+    return true;
+}
+
+const OptionRow table[] = {
     {"window", nullptr, "play in an 800 x 600 resizable window\n(F11 or Alt+Enter: full screen)", SetWindow},
     {"screen", "N", "full screen on monitor N (0 is the first);\ndefault: the launcher's", SetScreen},
-    {"scale", "HOW", "smooth (where the scale is not whole: filtered, the\ndefault) or nearest (every pixel a sharp block)", SetScale},
+    {"scale", "HOW", "smooth (where the scale is not whole: filtered, the\ndefault) or nearest (every pixel a sharp block)",
+     SetScale},
     {"mute", nullptr, "start with the sound off (M switches it)", SetMute},
     {"root", nullptr, "as a screensaver: play in the root window,\nor xscreensaver's", SetRoot},
     {"window-id", "ID", "as a screensaver: play inside the X window ID\n(decimal or 0x hex)", SetWindowId},
     {"sound", nullptr, "as a screensaver: with sound (silent otherwise)", SetSound},
-    {"greeting", "TEXT", "the message rocket spells these phrases, split on |", SetGreeting},
-    {"greeting-file", "FILE", "the same from a UTF-8 file, one phrase a line", SetGreetingFile},
-    {"midnight", nullptr, "hold the snowfall so the cork pops at local\nmidnight, counted down", SetMidnight},
-    {"data", "DIR", "read the music, sounds and patterns from DIR\n(default: the installed ones, else the\ncurrent folder)", SetData},
+    {"data", "DIR", "read the music, sounds and patterns from DIR\n(default: the installed ones, else the\ncurrent folder)",
+     SetData},
+};
+const int tableSize = (int)(sizeof table / sizeof table[0]);
+// --help and --version have no setting of their own; the parser answers them.
+const OptionRow answered[] = {
     {"help", nullptr, "show this help and exit", nullptr},
     {"version", nullptr, "show the version and exit", nullptr},
 };
-const int tableSize = (int)(sizeof table / sizeof table[0]);
+
+// The show's rows, the greeting's, then the two the parser answers itself.
+int Groups(ShowOptions* parsed, OptionGroup groups[3])
+{
+    groups[0] = {table, tableSize, parsed};
+    groups[1] = {greetingRows, greetingRowCount, &parsed->greeting};
+    groups[2] = {answered, (int)(sizeof answered / sizeof answered[0]), nullptr};
+    return 3;
+}
 
 void PrintHelp(FILE* out, const char* program)
 {
     std::fprintf(out, "Usage: %s [OPTION]...\n", program);
     std::fprintf(out, "A New-Year greeting show: snow, a popping cork and fireworks.\n"
                       "Without options a launcher opens; START plays the show full screen.\n\n");
-    for (const Option& o : table) {
-        std::string left = std::string("--") + o.name + (o.value ? std::string(" ") + o.value : "");
-        std::string help = o.help;
-        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
-            help.insert(at + 1, std::string(23, ' '));   // continued under the first line
-        std::fprintf(out, "  %-20s %s\n", left.c_str(), help.c_str());
-    }
-    std::fprintf(out, "\nA greeting: up to 40 phrases; {year} in a phrase is the coming year (the next\n"
-                      "one from 1 December), e.g. --greeting 'HAPPY {year}|ANNA AND TOM'. Without\n"
-                      "--greeting or --greeting-file, the phrases of\n  %s\nare used when it exists"
-                      " and can be shown.\n",
+    ShowOptions none;
+    OptionGroup groups[3];
+    PrintOptionHelp(out, groups, Groups(&none, groups));
+    std::fprintf(out, "\nWithout --greeting or --greeting-file, the phrases of\n  %s\nare used"
+                      " when it exists and can be shown.\n",
                  UserGreetingFile().c_str());
     std::fprintf(out, "\nKeys: Escape ends the show, F11 or Alt+Enter switches full screen and window,\n"
                       "M mutes, + and - change the volume, F shows the frame rate.\n"
                       "SIGTERM, SIGINT and the window's close box end the show too.\n"
                       "The XSCREENSAVER_WINDOW environment variable, when set, names the window\n"
                       "to play in, as --window-id does; NIVAFLARE_SCALE=smooth or nearest sets\n"
-                      "the scaling as --scale does.\n");
+                      "the scaling as --scale does. Every option may be written with one dash.\n");
 }
 
-// The table's row for an option word without its dashes: the whole name, or a prefix
-// of exactly one name; nullptr otherwise.
-const Option* FindOption(const std::string& name)
+// "-name" or "-name=value" as "--name...", for the names of these tables only; any
+// other word stays as written, so a complaint names it as the user wrote it.
+std::vector<std::string> TwoDashed(int argc, char** argv, const OptionGroup* groups, int groupCount,
+                                   std::vector<std::pair<std::string, std::string>>* spelt)
 {
-    const Option* found = nullptr;
-    int prefixes = 0;
-    for (const Option& o : table) {
-        if (name == o.name)
-            return &o;
-        if (!name.empty() && std::strncmp(o.name, name.c_str(), name.size()) == 0) {
-            found = &o;
-            prefixes++;
+    std::vector<std::string> words(argv, argv + argc);
+    for (int i = 1; i < argc; i++) {
+        const std::string& w = words[i];
+        if (w == "--")
+            break;
+        if (w.size() < 2 || w[0] != '-' || w[1] == '-')
+            continue;
+        std::string name = w.substr(1, w.find('=') == std::string::npos ? std::string::npos : w.find('=') - 1);
+        bool known = false;
+        for (int g = 0; g < groupCount; g++)
+            for (int r = 0; r < groups[g].count; r++)
+                known = known || name == groups[g].rows[r].name;
+        if (known) {
+            spelt->push_back({"-" + w, w});
+            words[i] = "-" + w;
         }
+        // The value of an option that takes one is the next word: leave it alone.
+        for (int g = 0; known && g < groupCount; g++)
+            for (int r = 0; r < groups[g].count; r++)
+                if (name == groups[g].rows[r].name && groups[g].rows[r].value && w.find('=') == std::string::npos)
+                    i++;
     }
-    return prefixes == 1 ? found : nullptr;
+    return words;
 }
 
 } // namespace
@@ -176,80 +175,54 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
     const char* program = argc > 0 && argv[0] ? argv[0] : "nivaflare";
     if (const char* slash = std::strrchr(program, '/'))
         program = slash + 1;
-
-    // GNU long options (--name, --name=value, --name value, unique prefixes), and the
-    // same with one dash, as xscreensaver spells its hacks' options (-root, -window-id).
     ShowOptions parsed;
-    bool idGiven = false, scaleGiven = false;
-    const char* stray = nullptr;
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; i++) {
-        const char* word = argv[i];
-        if (optionsEnd || word[0] != '-' || word[1] == '\0') {
-            if (!stray)
-                stray = word;
-            continue;
-        }
-        if (std::strcmp(word, "--") == 0) {
-            optionsEnd = true;
-            continue;
-        }
-        std::string name = word + (word[1] == '-' ? 2 : 1);
-        const char* value = nullptr;
-        size_t equals = name.find('=');
-        std::string inlineValue;
-        if (equals != std::string::npos) {
-            inlineValue = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        const Option* o = FindOption(name);
-        if (!o || (!o->value && equals != std::string::npos)) {
-            std::fprintf(err, "%s: unknown option '%s'; try '%s --help'\n", program, word, program);
-            return 2;
-        }
-        if (o->value) {
-            if (equals != std::string::npos) {
-                value = inlineValue.c_str();
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                std::fprintf(err, "%s: option '%s' needs a value; try '%s --help'\n", program, word, program);
-                return 2;
-            }
-        }
-        if (std::strcmp(o->name, "help") == 0) {
+    OptionGroup groups[3];
+    int groupCount = Groups(&parsed, groups);
+    std::vector<std::pair<std::string, std::string>> spelt; // (as read, as written)
+    std::vector<std::string> words = TwoDashed(argc, argv, groups, groupCount, &spelt);
+    std::vector<char*> wordPointers;
+    for (std::string& w : words)
+        wordPointers.push_back(&w[0]);
+    wordPointers.push_back(nullptr);
+    OptionReading r = ReadOptions(argc, wordPointers.data(), groups, groupCount);
+    for (const auto& w : spelt)                    // complaints name the word as written
+        if (r.word == w.first)
+            r.word = w.second;
+    switch (r.outcome) {
+    case OPTIONS_READ: break;
+    case OPTION_ANSWERED:
+        if (std::strcmp(r.row->name, "help") == 0)
             PrintHelp(out, program);
-            return 0;
-        }
-        if (std::strcmp(o->name, "version") == 0) {
+        else
             std::fprintf(out, "nivaflare %s\n", NIVA_VERSION);
-            return 0;
-        }
-        if (!o->apply(&parsed, value)) {
-            std::fprintf(err, "%s: bad value '%s' for --%s; try '%s --help'\n", program, value ? value : "",
-                         o->name, program);
-            return 2;
-        }
-        idGiven = idGiven || std::strcmp(o->name, "window-id") == 0;
-        scaleGiven = scaleGiven || std::strcmp(o->name, "scale") == 0;
-    }
-    if (parsed.greeting.textGiven && !parsed.greeting.file.empty()) {
-        std::fprintf(err, "%s: --greeting and --greeting-file cannot be combined\n", program);
+        return 0;
+    case OPTION_UNKNOWN:
+        std::fprintf(err, "%s: unknown option '%s'; try '%s --help'\n", program, r.word.c_str(), program);
+        return 2;
+    case OPTION_NEEDS_VALUE:
+        std::fprintf(err, "%s: option '%s' needs a value; try '%s --help'\n", program, r.word.c_str(), program);
+        return 2;
+    case OPTION_BAD_VALUE:
+        std::fprintf(err, "%s: bad value '%s' for --%s; try '%s --help'\n", program, r.value.c_str(), r.row->name,
+                     program);
+        return 2;
+    case OPTION_UNEXPECTED:
+        std::fprintf(err, "%s: unexpected argument '%s'; try '%s --help'\n", program, r.word.c_str(), program);
         return 2;
     }
-    if (stray) {
-        std::fprintf(err, "%s: unexpected argument '%s'; try '%s --help'\n", program, stray, program);
+    if (const char* conflict = GreetingConflict(parsed.greeting)) {
+        std::fprintf(err, "%s: %s\n", program, conflict);
         return 2;
     }
     // The environment's choice of scaling, unless the command line made one.
     const char* scale = std::getenv("NIVAFLARE_SCALE");
-    if (!scaleGiven && scale && *scale && !SetScale(&parsed, scale)) {
+    if (!parsed.scaleGiven && scale && *scale && !SetScale(&parsed, scale, nullptr)) {
         std::fprintf(err, "%s: bad value '%s' in NIVAFLARE_SCALE (smooth or nearest)\n", program, scale);
         return 2;
     }
     // xscreensaver names its own window for the hacks it starts.
     const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
-    if (!idGiven && saverWindow && *saverWindow && !SetWindowId(&parsed, saverWindow)) {
+    if (!parsed.windowId && saverWindow && *saverWindow && !SetWindowId(&parsed, saverWindow, nullptr)) {
         std::fprintf(err, "%s: bad window id '%s' in XSCREENSAVER_WINDOW\n", program, saverWindow);
         return 2;
     }

@@ -12,6 +12,7 @@ struct ShowOptions {
     bool root = false;          // --root: as a screensaver, in the root window (or xscreensaver's)
     unsigned long windowId = 0; // --window-id ID or XSCREENSAVER_WINDOW: inside this X window
     int smooth = 1;             // --scale smooth|nearest or NIVAFLARE_SCALE: filtered where the scale is not whole
+    bool scaleGiven = false;    // --scale given: it wins over NIVAFLARE_SCALE
     std::string dataFolder;     // --data DIR; empty: the installed data, else the current folder
     GreetingOptions greeting;   // --greeting, --greeting-file, --midnight
 };

@@ -73,7 +73,6 @@ TEST(Options, EachOptionSetsItsValue)
         {{"-root", "-sound"}, false, false, true, true, true, -1, 0},
         {{"-window-id", "0x40000a"}, false, false, false, false, true, -1, 0x40000a},
         {{"-screen=2", "-mute"}, false, true, false, false, false, 2, 0},
-        {{"--mid", "--mu", "--window"}, true, true, false, false, false, -1, 0}, // prefixes, as GNU's
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.words);
@@ -165,6 +164,8 @@ TEST(Options, AnythingWrongIsOneLineAndExitTwo)
         {{"--", "--root"}, "unexpected argument '--root'"},
         {{"--data", "/nonexistent-folder"}, "bad value '/nonexistent-folder' for --data"},
         {{"--data="}, "bad value '' for --data"},
+        {{"--greeting-file", ""}, "bad value '' for --greeting-file"},
+        {{"--scr", "1"}, "unknown option '--scr'"},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.words);
