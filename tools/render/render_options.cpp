@@ -226,6 +226,11 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
         *error = "--png-frames needs --png DIR";
         return false;
     }
+    if (!o->pngFrames.empty() && *o->pngFrames.rbegin() > o->frames) {
+        *error = "--png-frames asks for frame " + std::to_string(*o->pngFrames.rbegin()) + ", past the last of " +
+                 std::to_string(o->frames) + " (--frames)";
+        return false;
+    }
     if (!o->pngDir.empty() && !pngFramesGiven)
         for (int f = 1; f <= o->frames; f++)
             o->pngFrames.insert(f);
