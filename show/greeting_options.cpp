@@ -36,6 +36,10 @@ int TakeGreetingOption(int argc, char** argv, int* i, GreetingOptions* o, std::s
         o->textGiven = true;
         o->text = value;
     } else {
+        if (value.empty()) {
+            *error = "option --greeting-file needs a file name, not an empty one";
+            return -1;
+        }
         o->file = value;
     }
     if (o->textGiven && !o->file.empty()) {
