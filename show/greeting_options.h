@@ -16,7 +16,7 @@ struct GreetingOptions {
 int TakeGreetingOption(int argc, char** argv, int* i, GreetingOptions* options, std::string* error);
 
 // The user's own greeting file: $XDG_CONFIG_HOME/nivaflare/greeting.txt, or
-// ~/.config/nivaflare/greeting.txt when that is unset.
+// ~/.config/nivaflare/greeting.txt when that is unset or not an absolute path.
 std::string UserGreetingFile();
 
 // Makes the greeting's patterns and sets the midnight flag before any window opens.

@@ -109,6 +109,11 @@ bool ParseClock(const std::string& text, int64_t* clock)
     int64_t when = DateLocal(year, month, day, hour, minute, second);
     if (when <= 0)
         return false;                     // 31 April and the like
+    // A time the clocks skip (the hour lost to summer time) comes back moved.
+    std::time_t t = (std::time_t)when;
+    std::tm back{};
+    if (!localtime_r(&t, &back) || back.tm_hour != hour || back.tm_min != minute || back.tm_sec != second)
+        return false;
     *clock = when;
     return true;
 }
@@ -211,7 +216,8 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
             o->dataDir = value;
         } else if (arg == "--clock") {
             if (!ParseClock(value, &o->clock)) {
-                *error = "--clock takes a local date and time such as 2026-12-31T23:59:00, not '" + value + "'";
+                *error = "--clock takes a local date and time that exists, such as 2026-12-31T23:59:00, not '" +
+                         value + "'";
                 return false;
             }
         } else if (arg == "--patterns-out") {
