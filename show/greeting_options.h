@@ -20,7 +20,7 @@ extern const int greetingRowCount;
 const char* GreetingConflict(const GreetingOptions& options);
 
 // The user's own greeting file: $XDG_CONFIG_HOME/nivaflare/greeting.txt, or
-// ~/.config/nivaflare/greeting.txt when that is unset.
+// ~/.config/nivaflare/greeting.txt when that is unset or not an absolute path.
 std::string UserGreetingFile();
 
 // Why the user's own greeting file was not used: a line for standard error and a
