@@ -466,8 +466,11 @@ TEST(Artwork, SparkGlowsHaveABrightCoreAColouredHaloAndBlackEdges)
         for (int i = 0; i < 32; i++)
             for (auto xy : {std::make_pair(i, 0), std::make_pair(i, 31), std::make_pair(0, i), std::make_pair(31, i)})
                 EXPECT_EQ(At565(glow, xy.first, xy.second), 0) << "edge (" << xy.first << ", " << xy.second << ")";
+        // The middle is the brightest part of the glow, lit in the family's own hue.
         Rgb core = At(glow, 16, 16);
-        EXPECT_GE(std::min({core.r, core.g, core.b}), 190);
+        int coreLight = std::max({core.r, core.g, core.b});
+        EXPECT_GE(coreLight, 100);
+        EXPECT_TRUE(InFamily(family, core.r, core.g, core.b)) << "middle " << core.r << "," << core.g << "," << core.b;
         // The halo: the ring 4 to 6 pixels from the centre.
         double r = 0, g = 0, b = 0;
         int count = 0;
@@ -481,6 +484,7 @@ TEST(Artwork, SparkGlowsHaveABrightCoreAColouredHaloAndBlackEdges)
             }
         r /= count, g /= count, b /= count;
         EXPECT_GT(std::max({r, g, b}), 60.0);
+        EXPECT_LT(std::max({r, g, b}), coreLight);
         EXPECT_TRUE(InFamily(family, r, g, b)) << "halo " << r << "," << g << "," << b;
     }
 }
@@ -575,6 +579,16 @@ TEST(Artwork, SparkGlowsAreBroadRoundLightWithACoreInTheirOwnHue)
             }
             EXPECT_GE(lo / hi, 0.85) << "the glow is brighter in some directions than others";
 
+            // The glow a burst draws is a broad patch of light, not a bead: seven pixels
+            // out it still holds more than two fifths of the light in its middle, eleven
+            // out a tenth (drawn at 18 pixels that is half at 4 and a tenth at 6).
+            if (n == family.first) {
+                Rgb middle = RingMean(glow, 0.0, 1.5), seven = RingMean(glow, 6.5, 7.5),
+                    eleven = RingMean(glow, 11.0, 12.0);
+                double m = std::max({middle.r, middle.g, middle.b});
+                EXPECT_GE(std::max({seven.r, seven.g, seven.b}), 0.4 * m) << "the light falls off too fast";
+                EXPECT_GE(std::max({eleven.r, eleven.g, eleven.b}), 0.1 * m) << "no faint bloom";
+            }
             if (!family.tinted)
                 continue;
             // The core, just around the hot middle, is the halo's hue and clearly coloured;
