@@ -4,6 +4,7 @@ usage:
   looks.py sparks IMAGES_DIR            half-light radius of the burst sparks on screen
   looks.py sky PNG_DIR                  faint/bright area ratio and near-white share of the
                                         lit sky over the fireworks frames in PNG_DIR
+  looks.py night IMAGES_DIR             window against snow, snowflake and spark contrast
   looks.py words TRACE PATTERNS PNG_DIR [BACKDROP_PNG_DIR]
                                         how long each message word stays a white blob
 
@@ -179,9 +180,43 @@ def cmd_words(trace, patterns, png_dir, backdrop_dir=None):
     print("longest white blob: %d frames after its burst" % worst)
 
 
+
+
+def lum(a):
+    return a[..., 0] * 0.2126 + a[..., 1] * 0.7152 + a[..., 2] * 0.0722
+
+
+def sprite(images, n):
+    return widen565(np.asarray(Image.open(os.path.join(images, "sprite-%d.jpg" % n)).convert("RGB"))).astype(float)
+
+
+def cmd_night(images):
+    """Luminance of the lit window against the snow in both cabins, a snowflake
+    (grey 240) against the distant snow, and what a spark adds over the close snow
+    and over the sky (the peak of two quads of each burst glow, added and clipped)."""
+    far, near = sprite(images, 0), sprite(images, 100)
+    # sprite 0 is drawn at (0, 90), sprite 100 at (0, 214)
+    far_window = lum(far[130:147, 497:519]).mean()
+    far_snow = lum(far[250:510, :]).mean()
+    near_window = lum(near[104:158, 402:462]).mean()
+    near_snow = lum(near[256:386, :]).mean()
+    near_snow_colour = near[256:386, :].reshape(-1, 3).mean(0)
+    sky = np.array([7.0, 16.0, 93.0])
+    gains_snow, gains_sky = [], []
+    for n in FAMILIES:
+        peak = sprite(images, n)[15:17, 15:17].reshape(-1, 3).mean(0) * 2
+        for base, out in ((near_snow_colour, gains_snow), (sky, gains_sky)):
+            out.append(lum(np.minimum(255, base + peak)) - lum(base))
+    print("distant: window %.0f, snow %.0f, ratio %.2f; snowflake contrast over the snow %.0f"
+          % (far_window, far_snow, far_window / far_snow, 240 - far_snow))
+    print("close:   window %.0f, snow %.0f, ratio %.2f" % (near_window, near_snow, near_window / near_snow))
+    print("spark luminance gain: over the close snow %.0f, over the sky %.0f"
+          % (np.mean(gains_snow), np.mean(gains_sky)))
+
+
 def main():
     cmd = sys.argv[1]
-    {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words}[cmd](*sys.argv[2:])
+    {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night}[cmd](*sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -643,6 +643,34 @@ TEST(Artwork, NightBackdropAboveTheCabinWallsIsNotNearWhite)
     EXPECT_GT(roof, 150 * 85 / 2) << "the roof should still read as snow";
 }
 
+// Mean luminance of a rectangle of a picture.
+double MeanLuminance(const kit::Image& image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            Rgb p = At(image, x, y);
+            sum += 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+        }
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// Moonlight: in both views of the cabin the lit window outshines the snow, and a snowflake
+// (grey 240) stands out against the distant snow as clearly as a lamp would.
+TEST(Artwork, TheLitWindowIsBrighterThanTheMoonlitSnow)
+{
+    struct View { const char* name; int wx0, wy0, wx1, wy1, snowFrom; };
+    for (View v : {View{"sprite-0.jpg", 497, 130, 519, 147, 250}, View{"sprite-100.jpg", 402, 104, 462, 158, 256}}) {
+        SCOPED_TRACE(v.name);
+        kit::Image image = Decode(v.name);
+        ASSERT_GT(image.width, 0);
+        double window = MeanLuminance(image, v.wx0, v.wy0, v.wx1, v.wy1);
+        double snow = MeanLuminance(image, 0, v.snowFrom, image.width, image.height);
+        EXPECT_GE(window / snow, 1.4) << "window " << window << ", snow " << snow;
+        EXPECT_GE(240 - snow, 100) << "a snowflake is lost on the snow";
+    }
+}
+
 TEST(Artwork, FlashIsAWhiteDiscWithRaysOnBlack)
 {
     kit::Image flash = Decode("sprite-39.jpg");

@@ -28,7 +28,7 @@ FAMILIES = [
     ("cyan", [(0, 232, 255), (50, 200, 255), (110, 215, 255)], (0, 255, 235), 0.9),
     ("yellow", [(255, 225, 0), (215, 255, 0), (255, 195, 0)], None, 1.45),
     ("orange", [(255, 140, 0), (255, 140, 0), (255, 165, 0)], None, 1.4),
-    ("white", [(255, 246, 200), (240, 240, 240), (232, 225, 255)], None, 1.3),
+    ("white", [(255, 246, 200), (240, 240, 240), (232, 225, 255)], None, 1.4),
 ]
 
 # Star rays per variant: six or eight, evenly spaced and faint, so every glow
@@ -38,7 +38,7 @@ RAY_COUNTS = (6, 8, 6)
 # The glow reaches black at this radius: the square's edge pixels (whose centres
 # lie 15.5 or more from the middle) get nothing.
 EDGE = 15.2
-LEVEL = 0.30         # the main channel of the broad light in the middle (1 = 255)
+LEVEL = 0.28         # the main channel of the broad light in the middle (1 = 255)
 CORE = 0.09          # the hot middle on top of it, in the same hue
 CORE_RADIUS = 2.0
 SHELF = 0.45         # the share of the broad light that ends in a shoulder ...
