@@ -2,6 +2,7 @@
 // (FreeType and fontconfig) into 5-6-5 and 24-bit targets.
 #include "helpers/fixtures.h"
 #include "kit/internal.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>

@@ -9,6 +9,7 @@
 #include "kit/date.h"
 #include "show/greeting.h"
 #include "show/state.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <ctime>

@@ -6,6 +6,7 @@
 #include "kit/date.h"
 #include "show/midnight.h"
 #include "show/state.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <ctime>

@@ -21,7 +21,13 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL ($CASE): $*"
-    [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log"
+    # The end of what the program and the X server wrote, never more than 100 lines each.
+    for log in program xvfb; do
+        [ -s "$WORK/$log.log" ] || continue
+        n=$(wc -l <"$WORK/$log.log")
+        [ "$n" -gt 100 ] && echo "  ($log: the last 100 of $n lines)"
+        tail -n 100 "$WORK/$log.log" | cut -c 1-300 | sed "s/^/  $log: /"
+    done
     exit 1
 }
 

@@ -34,7 +34,7 @@ StartX() {
     Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
     XPID=$!
     for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    [ -s "$WORK/display" ] || fail "Xvfb did not start"
     export DISPLAY=:$(head -1 "$WORK/display")
 }
 # Starts the program in the data folder with the given environment words and options.
@@ -96,11 +96,11 @@ cli)
         [ "$got" = "$code" ] || fail "'$opts': exit $got, wanted $code"
         if [ "$where" = out ]; then
             echo "$out" | grep -q -- "$text" || fail "'$opts': stdout lacks '$text': $out"
-            [ -s "$WORK/err" ] && fail "'$opts': wrote to stderr: $(cat "$WORK/err")"
+            [ -s "$WORK/err" ] && fail "'$opts': wrote to stderr: $(tail -n 100 "$WORK/err")"
         else
             [ -z "$out" ] || fail "'$opts': wrote to stdout: $out"
-            [ "$(grep -c . "$WORK/err")" = 1 ] || fail "'$opts': not one line on stderr: $(cat "$WORK/err")"
-            grep -q -- "$text" "$WORK/err" || fail "'$opts': stderr lacks '$text': $(cat "$WORK/err")"
+            [ "$(grep -c . "$WORK/err")" = 1 ] || fail "'$opts': not one line on stderr: $(tail -n 100 "$WORK/err")"
+            grep -q -- "$text" "$WORK/err" || fail "'$opts': stderr lacks '$text': $(tail -n 100 "$WORK/err")"
         fi
     done <<'TABLE'
 --help|0|out|--window-id ID
@@ -127,7 +127,7 @@ nodisplay)
         [ "$(Lines)" = 1 ] || fail "with $env: not one line"
         grep -q "no display" "$WORK/program.log" || fail "with $env: the line does not say there is no display"
         [ $ms -lt 1000 ] || fail "with $env: took $ms ms"
-        echo "with $env: $(cat "$WORK/program.log") ($ms ms)"
+        echo "with $env: $(tail -n 100 "$WORK/program.log") ($ms ms)"
     done
     pass
     ;;

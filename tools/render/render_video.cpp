@@ -3,6 +3,7 @@
 #include "render_video.h"
 #include "render_signals.h"
 #include "kit/png_write.h"
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -293,7 +294,8 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
         ok = false;
     }
 
-    // The join: the pieces in order and the sound, both copied.
+    // The join: the pieces in order and the sound, both copied. No -shortest: newer
+    // ffmpeg cuts the video at the sound's last packet with it and drops the last frames.
     int listFd = ok ? memfd_create("video-pieces", MFD_CLOEXEC) : -1;
     if (ok) {
         handed = {listFd, audioFd};
@@ -306,7 +308,7 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
         ok = listFd >= 0 && write(listFd, list.data(), list.size()) == (ssize_t)list.size() &&
              join.Start({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat", "-safe", "0",
                          "-i", FfmpegChild::HandedName(0), "-i", FfmpegChild::HandedName(1), "-map", "0:v",
-                         "-map", "1:a", "-c", "copy", "-shortest", tempPath},
+                         "-map", "1:a", "-c", "copy", tempPath},
                         handed, -1, nullptr, &failure) &&
              join.Wait(finalPath, &failure);
         if (listFd < 0)
