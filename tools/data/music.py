@@ -30,7 +30,7 @@ TICKS = SPEED - 1   # ticks per row on which a slide moves
 LEAD, ECHO, HARM, BASS, PAD, BELL, DRUM, HATS = range(8)
 CHANNELS = 8
 CHANNEL_GAIN = {BASS: 1.2, DRUM: 1.12}   # on top of MIX: a low end with weight
-MIX = 1.1           # all note volumes scaled by this to sit the mix at about -19 dBFS RMS
+MIX = 0.8           # all note volumes scaled by this to sit the mix at about -22 dBFS RMS, under the bangs and the pop
 ECHO_ROWS = 3       # a dotted eighth behind the lead
 ECHO_LEVEL = 0.5    # of the lead's volume
 
