@@ -1,7 +1,7 @@
 # Front door: make run | make test | make setup | make build | make art | make data | make bench | make bench-desktop | make bench-export | make package
 BUILD ?= build
 JOBS  ?= $(shell nproc)
-# The scripts that make runs (the sanitizer build, fuzzing) build with as many jobs.
+# The scripts that make runs (the test runs, the sanitizer build, fuzzing) use as many jobs.
 export JOBS
 
 .PHONY: setup setup-run build build-run test run art data bench bench-desktop bench-export package clean
@@ -31,8 +31,8 @@ build-run: setup-run
 test: build
 	@tests/fetch-fixtures.sh
 	@normal=passed sanitized=passed; \
-	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900) || normal=FAILED; \
-	JOBS=$(JOBS) scripts/test-sanitize.sh || sanitized=FAILED; \
+	scripts/run-ctest.sh $(BUILD) --timeout 900 || normal=FAILED; \
+	scripts/test-sanitize.sh || sanitized=FAILED; \
 	echo "make test: normal run $$normal, sanitizer run $$sanitized"; \
 	[ $$normal = passed ] && [ $$sanitized = passed ]
 

@@ -4,7 +4,6 @@
 #include "assets/embedded.h"
 #include "effects/burst_patterns.h"
 #include "kit/quad.h"
-#include "kit/resources.h"
 #include "kit/sprite.h"
 
 // A picture missing from the program is still asked for, and leaves its slot empty.

@@ -1,6 +1,7 @@
 // catalogue.h -- every numbered sprite, quad, sound and music slot of the show, and
 // the loading of the pictures compiled into the program.
 #pragma once
+#include <cstddef>
 
 // ---- Sprites ----
 #define SPRITE_LANDSCAPE        0    // the distant winter cabin, 800 x 510
@@ -28,3 +29,4 @@
 #define MUSIC_SOUNDTRACK        1
 
 void LoadAssets();  // every sprite and quad, filtering on, then the burst patterns
+const void* ProgramIconPng(size_t* size); // the window icon, a whole 32 x 32 PNG file compiled in; nullptr without one

@@ -5,5 +5,5 @@ std::vector<CellPicture> greetingPatterns;
 
 int MessagePatternCount()
 {
-    return greetingPatterns.empty() ? 40 : (int)greetingPatterns.size();
+    return greetingPatterns.empty() ? MESSAGE_PATTERNS : (int)greetingPatterns.size();
 }

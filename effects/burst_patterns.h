@@ -1,13 +1,14 @@
 // burst_patterns.h -- the 121 pattern pictures, read once at start-up into a table of
 // spark colours that the bursts copy their particles from.
 #pragma once
+#include "common/message_limits.h"
 #include <cstdint>
 
 #define PATTERN_COLUMNS      128  // cells across a pattern's field
 #define PATTERN_ROWS         48   // cells down
 #define PATTERN_COUNT        121  // patterns 0..120
 #define PATTERN_FIRST_SPRITE 1000 // pattern n is read from sprite 1000 + n
-#define PATTERN_LAST_MESSAGE 39   // 0..39: the message, in order
+#define PATTERN_LAST_MESSAGE (MESSAGE_PATTERNS - 1) // 0..39: the message, in order
 #define PATTERN_LAST_SMALL   82   // 40..82: small pictures in rotation; 83..120: big ones
 
 // The spark colour classes: each is the first of the three spark quads of its colour.

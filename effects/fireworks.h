@@ -1,11 +1,11 @@
 // fireworks.h -- three rockets that launch, climb, burst into pattern-shaped sparks
 // and re-arm, one of them spelling out the message.
 #pragma once
+#include "common/message_limits.h"
 #include <cstdint>
 
 #define ROCKET_COUNT   3
-#define ROCKET_POINTS  512   // point 0 the head, 1..511 trail points or particles
-#define MESSAGE_LENGTH 40    // message patterns 0..39
+#define ROCKET_POINTS  (BURST_SPARKS + 1) // point 0 the head, 1..511 trail points or particles
 
 enum RocketState {
     ROCKET_CLIMB = 0,        // rising at full speed
@@ -42,7 +42,7 @@ struct Rocket {
 extern Rocket rockets[ROCKET_COUNT];  // in creation order
 extern int rocketCount;               // records appended so far
 extern int currentRocket;             // the rocket being visited
-extern int16_t messageCounter;        // next message pattern, stops at 40
+extern int16_t messageCounter;        // next message pattern, stops at MESSAGE_PATTERNS
 extern int16_t messageRocketArmed;    // 1 while a rocket holds the message role
 extern int16_t patternCycle;          // position in the rotation of patterns 40..82
 extern int16_t ChannelBusyTable[6][2];// [slot][0] bang flash running, [slot][1] whistle playing

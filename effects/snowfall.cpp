@@ -3,6 +3,7 @@
 #include "effects/snowfall.h"
 #include "kit/random.h"
 #include "kit/sprite.h"
+#include "common/screen.h"
 #include "common/shared_state.h"
 #include <cmath>
 #include <cstring>
@@ -56,7 +57,7 @@ void SnowfallStep()
     for (int i = 0; i <= last && i < snowflakeCount; i++) {
         currentSnowflake = i;
         Snowflake& f = snowflakes[i];
-        if (f.x > -5.0f && f.x < 800.0f && f.y > -5.0f && f.y < 600.0f)
+        if (f.x > -5.0f && f.x < (float)SCREEN_WIDTH && f.y > -5.0f && f.y < (float)SCREEN_HEIGHT)
             SpriteDrawKeyed(SNOWFLAKE_FIRST_SPRITE + f.spriteOffset, RoundToInt(f.x), RoundToInt(f.y));
 
         if (f.layer >= 1 && f.layer <= 3 && f.y > layerLimit[f.layer]) {

@@ -1,7 +1,9 @@
 // audio_sdl.cpp -- the desktop's audio device: SDL pulls the mix from MixRender on its own
-// thread, through the master volume (M mutes, + and - step it). Without a device the show
-// goes on silently: each present pulls the mix as far as a device would have by then.
-#include "kit/internal.h"
+// thread, through the master volume (M mutes, + and - step it). Without a device the
+// show goes on silently: each present pulls the mix as far as a device would have by then.
+#include "kit/backend_sdl.h"
+#include "kit/events_sdl.h"
+#include "kit/keys_sdl.h"
 #include "kit/mixer.h"
 #include "kit/sound.h"
 #include <SDL.h>
@@ -43,15 +45,10 @@ static void SDLCALL FillDeviceBuffer(void*, Uint8* stream, int bytes)
 
 static void OnVolumeKey(const SDL_Event& e)
 {
-    if (e.type != SDL_KEYDOWN || e.key.repeat)
-        return;
-    switch (e.key.keysym.sym) {
-    case SDLK_m: muted = !muted; break;
-    case SDLK_PLUS:
-    case SDLK_EQUALS:                     // + on the main keyboard is shifted =
-    case SDLK_KP_PLUS: volumeStep = std::min(VOLUME_STEPS, volumeStep + 1); muted = false; break;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS: volumeStep = std::max(0, volumeStep - 1); break;
+    switch (DesktopKeyOf(e)) {
+    case DESKTOP_KEY_MUTE: muted = !muted; break;
+    case DESKTOP_KEY_LOUDER: volumeStep = std::min(VOLUME_STEPS, volumeStep + 1); muted = false; break;
+    case DESKTOP_KEY_SOFTER: volumeStep = std::max(0, volumeStep - 1); break;
     default: break;
     }
 }

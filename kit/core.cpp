@@ -1,9 +1,8 @@
-// core.cpp -- the kit's mode (desktop or offscreen), the present counter, the call
-// trace and KitShutdown.
-#include "kit/internal.h"
+// core.cpp -- the kit's mode, which chooses its back end (the desktop's or offscreen),
+// the present counter, the call trace and KitShutdown.
+#include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/trace.h"
-#include <SDL.h>
 #include <cstdio>
 
 namespace kit {
@@ -31,6 +30,8 @@ void OffscreenEnd()
 }
 
 bool OffscreenActive() { return offscreenActive; }
+
+const BackendOps& Backend() { return offscreenActive ? offscreenBackend : sdlBackend; }
 
 bool Failing(unsigned failBit) { return offscreenActive && (offscreen.fail & failBit) != 0; }
 
@@ -97,6 +98,5 @@ void KitShutdown()
     kit::QuadShutdown();
     kit::VideoShutdown();
     kit::WindowShutdown();
-    if (!kit::OffscreenActive() && SDL_WasInit(0))
-        SDL_Quit();
+    kit::Backend().quit();
 }

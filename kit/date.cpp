@@ -1,45 +1,22 @@
-// date.cpp -- local dates, and the year or the clock fixed by offscreen mode.
+// date.cpp -- local dates: now (from the back end's clock, which offscreen mode can fix),
+// the next midnight, a local date's seconds, and their formatting.
 #include "kit/date.h"
-#include "kit/internal.h"
+#include "kit/backend.h"
 #include "kit/trace.h"
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-// Offscreen, a fixed clock counts presents: pass p is clock + p / clockRate seconds.
-static int64_t OffscreenClockMilliseconds()
-{
-    int rate = kit::offscreen.clockRate > 0 ? kit::offscreen.clockRate : 75;
-    return kit::offscreen.clock * 1000 + (int64_t)kit::CurrentPass() * 1000 / rate;
-}
-
 int64_t DateNow()
 {
     KIT_TRACE("DateNow");
-    if (kit::OffscreenActive() && kit::offscreen.clock > 0) {
-        int64_t ms = OffscreenClockMilliseconds();
-        return ms / 1000;
-    }
-    if (kit::OffscreenActive() && kit::offscreen.year > 0) {
-        std::tm t{};
-        t.tm_year = kit::offscreen.year - 1900;
-        t.tm_mon = 6;
-        t.tm_mday = 1;
-        t.tm_hour = 12;
-        t.tm_isdst = -1;
-        return (int64_t)std::mktime(&t);
-    }
-    return (int64_t)std::time(nullptr);
+    return kit::Backend().dateNow();
 }
 
 int64_t DateNowMilliseconds()
 {
     KIT_TRACE("DateNowMilliseconds");
-    if (kit::OffscreenActive() && kit::offscreen.clock > 0)
-        return OffscreenClockMilliseconds();
-    std::timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+    return kit::Backend().dateNowMilliseconds();
 }
 
 int64_t DateNextMidnight(int64_t date)

@@ -2,7 +2,7 @@
 // decode calls in now and then, and at most every few hundredths of a second the
 // pending events go through the usual pump, so the windows repaint, a key pressed
 // meanwhile reaches the key table and a close request waits in its queue.
-#include "kit/internal.h"
+#include "kit/backend.h"
 #include <chrono>
 
 #define BUSY_PUMP_INTERVAL_MS 40
@@ -16,7 +16,7 @@ void KeepEventsFlowing()
     if (now - last < std::chrono::milliseconds(BUSY_PUMP_INTERVAL_MS))
         return;
     last = now;
-    PumpEvents();                         // does nothing offscreen or before SDL's events are up
+    Backend().pumpEvents();               // nothing to do offscreen or before the desktop's events are up
 }
 
 } // namespace kit

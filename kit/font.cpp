@@ -1,10 +1,8 @@
-// font.cpp -- text in the desktop's default sans font: fontconfig finds the
-// file, FreeType renders grey anti-aliased glyphs, cached per pixel size and
-// character. Without a font every call draws nothing and measures 0.
+// font.cpp -- text in the desktop's default sans font: FreeType renders grey
+// anti-aliased glyphs, each character in the face that has it (font_faces.cpp), cached
+// per pixel size and character. Without a font every call draws nothing and measures 0.
+#include "kit/font_faces.h"
 #include "kit/internal.h"
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <cstring>
 #include <map>
 #include <string>
@@ -28,65 +26,21 @@ struct SizeCache {
     std::map<uint32_t, Glyph> glyphs;
 };
 
-struct FontState {
-    bool tried = false;
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    int currentPixels = 0;
-    std::map<int, SizeCache> sizes;
-} font;
-
-std::string FindDefaultSans()
-{
-    std::string path;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (!pattern)
-        return path;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        path = reinterpret_cast<const char*>(file);
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return path;
-}
-
-bool FontReady()
-{
-    if (!font.tried) {
-        font.tried = true;
-        std::string path = FindDefaultSans();
-        // FreeType opens the file blocking: a FIFO under the font's name would hang it.
-        if (!kit::IsRegularFile(path.c_str()) || FT_Init_FreeType(&font.library) != 0) {
-            font.library = nullptr;
-            return false;
-        }
-        if (FT_New_Face(font.library, path.c_str(), 0, &font.face) != 0) {
-            font.face = nullptr;
-            FT_Done_FreeType(font.library);
-            font.library = nullptr;
-        }
-    }
-    return font.face != nullptr;
-}
+std::map<int, SizeCache> sizes;        // by pixel size, metrics of the primary face
 
 SizeCache* SizeFor(int pixels)
 {
-    if (pixels < FONT_MIN_PIXELS || pixels > FONT_MAX_PIXELS || !FontReady())
+    FT_Face face = FontPrimaryFace();
+    if (pixels < FONT_MIN_PIXELS || pixels > FONT_MAX_PIXELS || !face)
         return nullptr;
-    auto found = font.sizes.find(pixels);
-    if (found != font.sizes.end())
+    auto found = sizes.find(pixels);
+    if (found != sizes.end())
         return &found->second;
-    if (FT_Set_Pixel_Sizes(font.face, 0, (FT_UInt)pixels) != 0)
+    if (!FontSetPixels(face, pixels))
         return nullptr;
-    font.currentPixels = pixels;
-    SizeCache& cache = font.sizes[pixels];
-    cache.ascender = (int)((font.face->size->metrics.ascender + 63) >> 6);
-    cache.descender = (int)(font.face->size->metrics.descender >> 6);   // floor, it is negative
+    SizeCache& cache = sizes[pixels];
+    cache.ascender = (int)((face->size->metrics.ascender + 63) >> 6);
+    cache.descender = (int)(face->size->metrics.descender >> 6);   // floor, it is negative
     return &cache;
 }
 
@@ -96,14 +50,13 @@ const Glyph& GlyphFor(SizeCache* cache, int pixels, uint32_t code)
     if (found != cache->glyphs.end())
         return found->second;
     Glyph& glyph = cache->glyphs[code];   // an empty glyph if FreeType fails
-    if (font.currentPixels != pixels) {
-        if (FT_Set_Pixel_Sizes(font.face, 0, (FT_UInt)pixels) != 0)
-            return glyph;
-        font.currentPixels = pixels;
-    }
-    if (FT_Load_Char(font.face, code, FT_LOAD_RENDER) != 0)
+    // A character no font has is the primary face's own: its missing-glyph box.
+    FT_Face face = FontFaceFor(code);
+    if (!face)
+        face = FontPrimaryFace();
+    if (!FontSetPixels(face, pixels) || FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
         return glyph;
-    FT_GlyphSlot slot = font.face->glyph;
+    FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     glyph.advance = (int)((slot->advance.x + 32) >> 6);
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays != 256)

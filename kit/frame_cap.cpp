@@ -19,12 +19,27 @@ static long long NowNs()
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+long long FrameCapNowNs() { return NowNs(); }
+
+// Just over 1/(n + 1) s after the last present; 0: no wait at all.
+static long long Deadline(int framesPerSecond)
+{
+    if (framesPerSecond <= 0 || lastPresentNs == 0)
+        return 0;
+    return lastPresentNs + 1000000000LL / (framesPerSecond + 1) + 1;
+}
+
+long long FrameCapWaitNs(int framesPerSecond, long long nowNs)
+{
+    long long deadline = Deadline(framesPerSecond);
+    return deadline > nowNs ? deadline - nowNs : 0;
+}
+
 void SdlHoldFrameCap(int framesPerSecond)
 {
     long long now = NowNs();
-    if (framesPerSecond > 0 && lastPresentNs != 0) {
-        // Just over 1/(n + 1) s after the last present.
-        long long deadline = lastPresentNs + 1000000000LL / (framesPerSecond + 1) + 1;
+    if (FrameCapWaitNs(framesPerSecond, now) > 0) {
+        long long deadline = Deadline(framesPerSecond);
         long long wake = deadline - SPIN_NS;
         if (now < wake) {
             struct timespec at = {(time_t)(wake / 1000000000LL), (long)(wake % 1000000000LL)};

@@ -1,16 +1,15 @@
 // internal.h -- what the kit's groups share among themselves; not for the show.
 #pragma once
+#include "kit/frame_rate.h"
 #include "kit/offscreen.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-union SDL_Event;
-
 namespace kit {
 
 // ---- Mode (core.cpp) ----
-extern OffscreenOptions offscreen;        // valid while OffscreenActive()
+extern OffscreenOptions offscreen;        // valid while OffscreenActive(); read by the offscreen back end and the trace
 bool Failing(unsigned failBit);           // offscreen mode asked this service to fail
 int  CurrentPass();                       // presents so far
 void CountPresent();                      // called by VideoPresent first thing
@@ -70,11 +69,13 @@ struct ImageSink {
     virtual void PutRow(int y, const uint8_t* rgb) = 0; // row y, 8-bit RGB, any order
     virtual void GetRow(int y, uint8_t* rgb) = 0;       // row y as put so far (interlaced passes)
 };
-bool Utf8Decode(const unsigned char*& s, const unsigned char* end, uint32_t* out); // one character, s moved past it; false on anything malformed
 bool DecodeImageRows(const uint8_t* data, size_t size, ImageSink* sink); // PNG or JPEG by signature; false on any fault
 bool DecodeImage(const uint8_t* data, size_t size, Image* out); // the same into one RGB picture of at most IMAGE_MAX_PIXELS
 
-// ---- Text (font.cpp): FreeType with the desktop's default sans font ----
+// ---- UTF-8 (utf8.cpp) ----
+bool Utf8Decode(const unsigned char*& s, const unsigned char* end, uint32_t* out); // one character, s moved past it; false on anything malformed
+
+// ---- Text (font.cpp, on the faces of font_faces.cpp): grey glyphs in the desktop's sans font ----
 #define FONT_DEFAULT_PIXELS 13            // the drawing target's default font size
 int  FontTextWidth(const char* text, int pixelSize);
 int  FontLineHeight(int pixelSize);
@@ -87,29 +88,14 @@ int  FontDrawText(uint16_t* pixels, int width, int height, int x, int y, const c
 int  FontDrawTextRgb(uint8_t* rgb, int width, int height, int x, int y, const char* text,
                      int pixelSize, uint32_t inkRgb);
 
-// ---- Audio (mixer.cpp) ----
+// ---- The mix (mixer.cpp) ----
 #define MIX_RATE 44100
-#define MIX_FRAMES_PER_PRESENT 588        // 1/75 s
+#define MIX_FRAMES_PER_PRESENT (MIX_RATE / FRAMES_PER_SECOND) // 588: a frame of sound offscreen
+static_assert(MIX_RATE % FRAMES_PER_SECOND == 0, "a frame holds a whole number of samples");
 void MixRender(int16_t* stereo, int frames); // every voice and the music, interleaved L R
 
-// ---- SDL events (events.cpp) ----
-typedef void (*EventHandler)(const SDL_Event& event);
-void AddEventHandler(EventHandler handler); // each group that needs events registers once
-void PumpEvents();                        // drain pending SDL events through every handler
-void DispatchEvent(const SDL_Event& event);
-void KeepEventsFlowing();                 // during long loads: PumpEvents, at most every 40 ms (events_busy.cpp)
-
-// ---- The desktop (desktop_x11.cpp, video_sdl.cpp, window.cpp) ----
-unsigned long X11RootWindow();            // 0 without an X display
-bool X11WindowExists(unsigned long xid);
-double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
-double DesktopScale(int display);         // the launcher's size factor: 1 at 96 dpi, in quarter steps
-int  ChosenDisplay();                     // the monitor the command line chose, or -1
-int  LauncherDisplay();                   // the monitor the launcher is on; 0 without one
-void SilentAudioAdvance();                // without a device: the mix pulled as a device would
-
-// ---- Quitting (input.cpp): a close request or SIGTERM/SIGINT, read as Escape held ----
-bool QuitRequested();
+// ---- Long loads (events_busy.cpp) ----
+void KeepEventsFlowing();                 // the back end's events pumped, at most every 40 ms
 
 // ---- Shutdown of each group (called by KitShutdown, in this order) ----
 void SoundShutdown();

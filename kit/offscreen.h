@@ -12,6 +12,7 @@
 // (1/75 s at 44,100 Hz) per present; the tick count advances 1/75 s per present;
 // the launcher's events and the keys come from the options; the date can be fixed.
 #pragma once
+#include "kit/frame_rate.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,7 +64,7 @@ struct OffscreenOptions {
     int year = 0;                                              // nonzero: DateNow gives noon of 1 July of that year
     int64_t clock = 0;                                         // nonzero: the local date and time (seconds since 1970) before the first
                                                                // present; it then advances 1/clockRate s per present
-    int clockRate = 75;                                        // presents per second of that clock (a display's rate, for tests)
+    int clockRate = FRAMES_PER_SECOND;                                        // presents per second of that clock (a display's rate, for tests)
     uint32_t tickStart = 1000;                                 // GetTickCount before the first present
     unsigned fail = 0;                                         // OffscreenFail bits
     std::function<void(int pass, const uint16_t* pixels)> onPresent;            // the picture pass `pass` drew (0: before the loop), 800 x 600 5-6-5

@@ -16,7 +16,7 @@
 //   other value leaves that factor as it was.
 // - Draws outside QuadBegin / QuadEnd are drawn all the same.
 #include "kit/quad.h"
-#include "kit/internal.h"
+#include "kit/backend.h"
 #include "kit/quad_blend.h"
 #include "kit/quad_raster.h"
 #include "kit/render.h"
@@ -314,7 +314,7 @@ using namespace kit;
 int QuadInit()
 {
     KIT_TRACE("QuadInit");
-    return !Failing(FAIL_QUAD_INIT);
+    return Backend().serviceStart(SERVICE_QUAD);
 }
 
 int QuadCreate(int q, int sprite)

@@ -1,7 +1,8 @@
-// sound.cpp -- the sound operations: the device's start and end, and whole-file Ogg Vorbis
-// decoding with Tremor into a slot's 16-bit PCM, more than two channels mixed down to stereo.
+// sound.cpp -- the sound operations: the service's start and end (through the back end),
+// and whole-file Ogg Vorbis decoding with Tremor into a slot's 16-bit PCM, more than two
+// channels mixed down to stereo; the voices themselves are the mixer's (mixer.cpp).
 #include "kit/sound.h"
-#include "kit/internal.h"
+#include "kit/backend.h"
 #include "kit/mixer.h"
 #include "kit/trace.h"
 #include <tremor/ivorbisfile.h>
@@ -193,7 +194,7 @@ namespace kit {
 
 void SoundShutdown()
 {
-    AudioDeviceClose();
+    Backend().soundStop();
     VoicesClear();
 }
 
@@ -204,9 +205,7 @@ void SoundShutdown()
 int SoundInit()
 {
     KIT_TRACE("SoundInit");
-    if (kit::OffscreenActive())
-        return kit::Failing(kit::FAIL_SOUND_INIT) ? 0 : 1;   // MixRender is pulled by each present
-    return kit::AudioDeviceOrSilence() ? 1 : 0;
+    return kit::Backend().serviceStart(kit::SERVICE_SOUND) ? 1 : 0;
 }
 
 int SoundLoadFile(int n, const char* path)

@@ -1,106 +1,20 @@
 // text.cpp -- ink masks of text lines: FreeType renders each glyph one bit per pixel,
-// hinted, so strokes land whole on the pixel grid; fontconfig names the sans font and,
-// character by character, a fallback for what that font lacks.
+// hinted, so strokes land whole on the pixel grid, each character in the face that has
+// it (font_faces.cpp).
 #include "kit/text.h"
+#include "kit/font_faces.h"
 #include "kit/internal.h"
 #include "kit/trace.h"
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <string>
 
 namespace {
-
-struct Faces {
-    bool tried = false;
-    FT_Library library = nullptr;
-    FT_Face primary = nullptr;
-    std::map<std::string, FT_Face> byFile;    // file + "#" + index -> face, kept for the run
-    std::map<uint32_t, FT_Face> byCharacter;  // the face chosen for a character; nullptr: none has it
-} faces;
-
-FT_Face OpenFace(const char* file, int index)
-{
-    std::string key = std::string(file) + "#" + std::to_string(index);
-    auto found = faces.byFile.find(key);
-    if (found != faces.byFile.end())
-        return found->second;
-    FT_Face face = nullptr;
-    if (FT_New_Face(faces.library, file, index, &face) != 0)
-        face = nullptr;
-    faces.byFile[key] = face;
-    return face;
-}
-
-// The best sans match for the pattern; with `character`, a font whose character set
-// holds it.
-FT_Face MatchFace(uint32_t character)
-{
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (!pattern)
-        return nullptr;
-    FcCharSet* set = nullptr;
-    if (character) {
-        set = FcCharSetCreate();
-        FcCharSetAddChar(set, character);
-        FcPatternAddCharSet(pattern, FC_CHARSET, set);
-    }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FT_Face face = nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        face = OpenFace(reinterpret_cast<const char*>(file), index);
-    }
-    if (match)
-        FcPatternDestroy(match);
-    if (set)
-        FcCharSetDestroy(set);
-    FcPatternDestroy(pattern);
-    return face;
-}
-
-bool Ready()
-{
-    if (!faces.tried) {
-        faces.tried = true;
-        if (FT_Init_FreeType(&faces.library) != 0) {
-            faces.library = nullptr;
-            return false;
-        }
-        faces.primary = MatchFace(0);
-    }
-    return faces.primary != nullptr;
-}
 
 bool IsBlank(uint32_t c)
 {
     return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B);
 }
-
-// The face that draws the character: the primary font if it has it, else the
-// fallback fontconfig names, else nullptr.
-FT_Face FaceFor(uint32_t c)
-{
-    if (FT_Get_Char_Index(faces.primary, c) != 0)
-        return faces.primary;
-    auto found = faces.byCharacter.find(c);
-    if (found != faces.byCharacter.end())
-        return found->second;
-    FT_Face face = MatchFace(c);
-    if (face && FT_Get_Char_Index(face, c) == 0)
-        face = nullptr;
-    faces.byCharacter[c] = face;
-    return face;
-}
-
 
 std::vector<uint32_t> Characters(const char* text)
 {
@@ -131,11 +45,11 @@ uint32_t TextMissingCharacter(const char* text)
     KIT_TRACE("TextMissingCharacter", text ? text : "");
     if (!text)
         return 0;
-    bool ready = Ready();
+    bool ready = kit::FontPrimaryFace() != nullptr;
     for (uint32_t c : Characters(text)) {
         if (IsBlank(c))
             continue;
-        if (!ready || !FaceFor(c))
+        if (!ready || !kit::FontFaceFor(c))
             return c;
     }
     return 0;
@@ -145,7 +59,7 @@ bool TextRenderLine(const char* text, int pixelSize, TextMask* out)
 {
     KIT_TRACE("TextRenderLine", text ? text : "", pixelSize);
     *out = TextMask();
-    if (!text || pixelSize < 4 || pixelSize > 256 || !Ready())
+    if (!text || pixelSize < 4 || pixelSize > 256 || !kit::FontPrimaryFace())
         return false;
     struct Placed {
         int x, y, width, rows, character;
@@ -155,8 +69,8 @@ bool TextRenderLine(const char* text, int pixelSize, TextMask* out)
     int pen = 0, index = 0;
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
     for (uint32_t c : Characters(text)) {
-        FT_Face face = FaceFor(c);
-        if (face && FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixelSize) == 0 &&
+        FT_Face face = kit::FontFaceFor(c);
+        if (face && kit::FontSetPixels(face, pixelSize) &&
             FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
             FT_GlyphSlot slot = face->glyph;
             const FT_Bitmap& b = slot->bitmap;

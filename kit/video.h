@@ -1,6 +1,7 @@
-// video.h -- the screen: an 800 x 600 16-bit 5-6-5 back buffer in memory, shown
+// video.h -- the screen: a 16-bit 5-6-5 back buffer in memory (the show's is 800 x 600), shown
 // full screen through SDL (or handed to a callback in offscreen mode).
 #pragma once
+#include "kit/frame_rate.h"
 
 // ---- Video: services ----
 int  VideoInit();                                               // nonzero on success

@@ -3,12 +3,16 @@
 // pictures go through the present path (present_sdl.cpp), which keeps the 800 x 600
 // aspect with black bars.
 #include "kit/video_sdl.h"
-#include "kit/internal.h"
+#include "kit/backend_sdl.h"
+#include "kit/events_sdl.h"
+#include "kit/keys_sdl.h"
+#include "kit/present_probe.h"
 #include "kit/present_sdl.h"
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -93,12 +97,8 @@ static void GoWindowed(int display)
 // F11 and Alt+Enter switch between full screen and a window, on the monitor the show is on.
 static void OnScreenKey(const SDL_Event& e)
 {
-    if (!window || choice.foreign || e.type != SDL_KEYDOWN || e.key.repeat ||
+    if (!window || choice.foreign || DesktopKeyOf(e) != DESKTOP_KEY_SCREEN_TOGGLE ||
         e.key.windowID != SDL_GetWindowID(window))
-        return;
-    SDL_Scancode key = e.key.keysym.scancode;
-    bool enter = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
-    if (key != SDL_SCANCODE_F11 && !(enter && (e.key.keysym.mod & KMOD_ALT)))
         return;
     int display = SDL_GetWindowDisplayIndex(window);
     if (display < 0)
@@ -174,6 +174,91 @@ void SdlScreenShow(const uint16_t* pixels, int width, int height)
     if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
         return;
     PresentShow(pixels, width, height);
+}
+
+// NIVAFLARE_FREEZE_FRAME=P, for tests that photograph the screen: from the present of
+// the frame the renderer calls P on, the window keeps showing that frame while the show
+// goes on behind it.
+static const uint16_t* ShownPixels(const Surface& screen)
+{
+    static const char* freeze = std::getenv("NIVAFLARE_FREEZE_FRAME");
+    static std::vector<uint16_t> frozen;
+    if (!freeze)
+        return screen.pixels.data();
+    int pass = CurrentPass() - 1;
+    if (pass == std::atoi(freeze))
+        frozen = screen.pixels;
+    return frozen.size() == screen.pixels.size() ? frozen.data() : screen.pixels.data();
+}
+
+bool SdlVideoStart()
+{
+    SdlPreferDesktopDrivers();
+    // Window surfaces (the launcher's, the screen's on the software path) in shared
+    // memory, not through a GL renderer SDL would make for them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (started && SdlVideoProblem()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        started = false;
+    }
+    if (started && !std::getenv("NIVAFLARE_PRESENT")) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0)
+            PresentProbeStart();
+    }
+    return started;
+}
+
+void SdlVideoStop(bool started)
+{
+    SdlScreenClose();
+    SdlResetFrameCap();
+    PresentProbeEnd();
+    if (started && SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+const char* SdlDesktopProblem()
+{
+    static std::string problem;
+    auto set = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        return "no display to show on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    SdlPreferDesktopDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        problem = std::string("no display to show on (") + SDL_GetError() + ")";
+        return problem.c_str();
+    }
+    const char* why = SdlVideoProblem();
+    if (why)
+        problem = why;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return why ? problem.c_str() : nullptr;
+}
+
+int SdlDisplayCount()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 0;
+    int count = SDL_GetNumVideoDisplays();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return count > 0 ? count : 0;
+}
+
+void SdlScreenCloseAll()
+{
+    SdlScreenClose();
+    SdlResetFrameCap();
+}
+
+void SdlPresent(const Surface* screen, int frameCap)
+{
+    PumpEvents();
+    SilentAudioAdvance();
+    if (screen)
+        SdlScreenShow(ShownPixels(*screen), screen->width, screen->height);
+    SdlHoldFrameCap(frameCap);
 }
 
 } // namespace kit

@@ -1,5 +1,5 @@
 // video_sdl.h -- the desktop back end of the screen: one SDL window showing the
-// 5-6-5 back buffer scaled to the display (video.cpp is its only user).
+// 5-6-5 back buffer scaled to the display (for backend_sdl.cpp and the tests).
 #pragma once
 #include <cstdint>
 
@@ -10,6 +10,8 @@ void SdlScreenShow(const uint16_t* pixels, int width, int height); // upload and
 void SdlScreenClose();                                             // window, renderer and texture released
 void SdlHoldFrameCap(int framesPerSecond);                         // until over 1/(n + 1) s since the last call (frame_cap.cpp)
 void SdlResetFrameCap();                                           // the next call does not wait
+long long FrameCapWaitNs(int framesPerSecond, long long nowNs);    // how long SdlHoldFrameCap would wait at nowNs; 0: not at all
+long long FrameCapNowNs();                                         // the monotonic clock the cap keeps to, ns
 void SdlScreenChoose(bool windowed, int display, unsigned long foreignWindow); // for the next open
 void SdlPreferDesktopDrivers();                                    // before SDL's video init: X11 or Wayland only, unless asked
 const char* SdlVideoProblem();                                     // after SDL's video init: why it cannot show, or nullptr

@@ -1,5 +1,6 @@
 // window.h -- the launcher window, its labels and toggle button, and message boxes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #define WINDOW_FLAGS_LAUNCHER 0xC80001 // caption, close box, centred, client area w x h, fixed size
@@ -16,6 +17,7 @@ int       ControlAddLabel(int id, int x, int y, int width, int height, const cha
 int       ControlAddButton(int id, int x, int y, int width, int height, const char* text, int flags);
 int       WindowWaitEvent();                                    // waits; 16 close request, 13100 control event
 int       WindowEventControl();                                 // the control id of the last control event
+void      WindowSetIcon(const void* png, size_t size);          // before WindowOpen: the program's icon, a whole PNG file, kept by the caller; nullptr: a plain one
 
 // ---- Messages ----
 void      MessageShow(const char* title, const char* text, int flags); // flags 0: OK button, no icon

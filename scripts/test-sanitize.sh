@@ -13,16 +13,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "${JOBS:-2}"
 "$root/tests/fetch-fixtures.sh"
-cd "$build"
-status=0
 # Tests that bring up a real SDL video driver (the program under Xvfb, SDL's
 # offscreen driver): libGL and libEGL load Mesa's driver at run time and unload it at
 # exit, leaving a few blocks of its own (strings, a few hundred bytes) that
 # LeakSanitizer can no longer put a name to, so no suppression can single them out.
-# These run with every other check; only leak detection is off. One at a time: the
-# launcher checks read the screen on a schedule, which a loaded machine can miss.
-real_video='^desktop_|^Video\.Desktop'
-ctest --output-on-failure -j "${JOBS:-2}" --timeout 1800 -E "$real_video" || status=1
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" NIVA_TEST_SLOW=3 ctest --output-on-failure -j 1 --timeout 1800 -R "$real_video" ||
-    status=1
-exit $status
+# These run with every other check; only leak detection is off, and their waits are
+# stretched for the slower build.
+REAL_VIDEO_ENV="ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 NIVA_TEST_SLOW=3" \
+    exec "$root/scripts/run-ctest.sh" "$build" --timeout 1800

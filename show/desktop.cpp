@@ -1,7 +1,8 @@
 // desktop.cpp -- the program on the desktop: a display to show on (else one line and an
-// end), the command line's choices handed to the kit, the show, and a quick end on
+// end), the command line's choices and the icon handed to the kit, the show, and a quick end on
 // SIGTERM or SIGINT while a message box is up.
 #include "show/desktop.h"
+#include "assets/catalogue.h"
 #include "kit/kit.h"
 #include "show/show.h"
 #include <cstdio>
@@ -34,5 +35,8 @@ int RunOnDesktop(const ShowOptions& options)
         SoundChooseSilent(1);
     if (options.mute)
         SoundSetMuted(1);
+    size_t iconSize = 0;
+    const void* icon = ProgramIconPng(&iconSize);
+    WindowSetIcon(icon, iconSize);
     return ShowMain();
 }

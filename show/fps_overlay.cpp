@@ -1,4 +1,5 @@
-// fps_overlay.cpp -- the only part of the show that reads the clock.
+// fps_overlay.cpp -- the frame rate: the tick count read every 100 frames, the figure
+// drawn at the top left once F has been pressed and released.
 #include "show/fps_overlay.h"
 #include "kit/canvas.h"
 #include "kit/input.h"

@@ -103,7 +103,7 @@ static bool LayOut(const std::vector<std::string>& lines, int pixels, Layout* la
         layout->lines.push_back(std::move(mask));
     }
     return layout->width <= PATTERN_COLUMNS && layout->height <= PATTERN_ROWS &&
-           layout->sparks <= GREETING_MAX_SPARKS;
+           layout->sparks <= BURST_SPARKS;
 }
 
 // The letter number of each character of a line, blanks not counted, so the colours

@@ -8,7 +8,6 @@
 
 #define GREETING_MIN_PIXELS 10   // the smallest em at which letters still read as sparks
 #define GREETING_MAX_PIXELS 15   // above this hinted stems grow two cells wide
-#define GREETING_MAX_SPARKS 511  // a burst's particles
 
 // Phrases of a --greeting text (split on '|') or of a file (one a line), trimmed;
 // blank ones are dropped.

@@ -2,7 +2,6 @@
 // greeting file, turned into the show's message patterns before any window opens.
 #include "show/greeting_options.h"
 #include "show/greeting.h"
-#include "show/midnight.h"
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,39 +9,41 @@
 #include <sstream>
 #include <sys/stat.h>
 
-const char* greetingUsage =
-    "  --greeting TEXT      the message rocket spells your phrases, split on |, e.g.\n"
-    "                       --greeting 'HAPPY {year}|ANNA AND TOM' ({year}: the coming year,\n"
-    "                       the next one from 1 December); up to 40 phrases\n"
-    "  --greeting-file FILE the same from a UTF-8 file, one phrase a line\n"
-    "  --midnight           hold the snowfall so the cork pops at local midnight, with the\n"
-    "                       last ten seconds counted down\n";
-
-int TakeGreetingOption(int argc, char** argv, int* i, GreetingOptions* o, std::string* error)
+static bool SetGreeting(void* settings, const char* value, std::string*)
 {
-    std::string arg = argv[*i];
-    if (arg == "--midnight") {
-        o->midnight = true;
-        return 1;
-    }
-    if (arg != "--greeting" && arg != "--greeting-file")
-        return 0;
-    if (*i + 1 >= argc) {
-        *error = "option " + arg + " needs a value";
-        return -1;
-    }
-    std::string value = argv[++*i];
-    if (arg == "--greeting") {
-        o->textGiven = true;
-        o->text = value;
-    } else {
-        o->file = value;
-    }
-    if (o->textGiven && !o->file.empty()) {
-        *error = "--greeting and --greeting-file cannot be combined";
-        return -1;
-    }
-    return 1;
+    GreetingOptions* o = static_cast<GreetingOptions*>(settings);
+    o->textGiven = true;
+    o->text = value;
+    return true;
+}
+
+static bool SetGreetingFile(void* settings, const char* value, std::string*)
+{
+    static_cast<GreetingOptions*>(settings)->file = value;
+    return *value != '\0';
+}
+
+static bool SetMidnight(void* settings, const char*, std::string*)
+{
+    return static_cast<GreetingOptions*>(settings)->midnight = true;
+}
+
+const OptionRow greetingRows[] = {
+    {"greeting", "TEXT",
+     "the message rocket spells these phrases, split on |, up to 40; {year} is\n"
+     "the coming year (the next one from 1 December), e.g. 'HAPPY {year}|ANNA AND TOM'",
+     SetGreeting},
+    {"greeting-file", "FILE", "the same from a UTF-8 file, one phrase a line", SetGreetingFile},
+    {"midnight", nullptr, "hold the snowfall so the cork pops at local midnight, counted down", SetMidnight},
+};
+const int greetingRowCount = (int)(sizeof greetingRows / sizeof greetingRows[0]);
+static_assert(GREETING_MAX_PHRASES == 40, "the help of --greeting gives the limit");
+
+const char* GreetingConflict(const GreetingOptions& o)
+{
+    if (o.textGiven && !o.file.empty())
+        return "--greeting and --greeting-file cannot be combined";
+    return nullptr;
 }
 
 std::string UserGreetingFile()
@@ -88,7 +89,6 @@ static bool ReadTextFile(const std::string& path, std::string* text, std::string
 bool PrepareGreeting(const GreetingOptions& o, bool readUserFile, int64_t date, std::string* error)
 {
     greetingPatterns.clear();
-    midnightMode = o.midnight ? 1 : 0;
     std::string text, source;
     char separator = '\n';
     if (o.textGiven) {

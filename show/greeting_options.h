@@ -1,6 +1,7 @@
 // greeting_options.h -- the greeting's and the midnight's command-line options, shared
-// by nivaflare and nivaflare-render: one option at a time, so any parser can call it.
+// by nivaflare and nivaflare-render: their rows of the option table, and their one rule.
 #pragma once
+#include "common/option_table.h"
 #include <cstdint>
 #include <string>
 
@@ -11,17 +12,18 @@ struct GreetingOptions {
     bool midnight = false;       // --midnight
 };
 
-// Takes argv[*i] if it is one of these options (and its value, advancing *i): 1 taken,
-// 0 not one of them, -1 malformed with a message in `error`.
-int TakeGreetingOption(int argc, char** argv, int* i, GreetingOptions* options, std::string* error);
+// --greeting, --greeting-file and --midnight: rows that set a GreetingOptions.
+extern const OptionRow greetingRows[];
+extern const int greetingRowCount;
+
+// Why the options cannot go together, or nullptr when they can.
+const char* GreetingConflict(const GreetingOptions& options);
 
 // The user's own greeting file: $XDG_CONFIG_HOME/nivaflare/greeting.txt, or
 // ~/.config/nivaflare/greeting.txt when that is unset.
 std::string UserGreetingFile();
 
-// Makes the greeting's patterns and sets the midnight flag before any window opens.
+// Makes the greeting's patterns before any window opens.
 // With neither option, the user's file when `readUserFile` and it exists. `date` is the
 // moment {year} is measured from. False with a one-line message. Files are only read.
 bool PrepareGreeting(const GreetingOptions& options, bool readUserFile, int64_t date, std::string* error);
-
-extern const char* greetingUsage;  // the options' lines for --help

@@ -1,6 +1,7 @@
 // main.cpp -- the program: the command line, the greeting, then the show on the desktop.
 #include "kit/date.h"
 #include "show/desktop.h"
+#include "show/midnight.h"
 #include "show/options.h"
 #include <cstdio>
 #include <string>
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
     }
+    midnightMode = showOptions.greeting.midnight ? 1 : 0;
     return RunOnDesktop(showOptions);
 }

@@ -4,6 +4,7 @@
 #include "show/midnight.h"
 #include "assets/catalogue.h"
 #include "kit/date.h"
+#include "kit/frame_rate.h"
 #include "kit/quad.h"
 #include "show/state.h"
 #include <cstdio>
@@ -24,8 +25,8 @@ std::string MidnightBegin()
         return "";
     int64_t startMs = DateNowMilliseconds();
     midnightMs = DateNextMidnight(startMs / 1000) * 1000;
-    // The fastest the show presents is 75 frames a second; anything closer cannot be met.
-    if ((midnightMs - startMs) * 75 < (int64_t)MIDNIGHT_LEAD_FRAMES * 1000) {
+    // The fastest the show presents is its frame cap; anything closer cannot be met.
+    if ((midnightMs - startMs) * FRAMES_PER_SECOND < (int64_t)MIDNIGHT_LEAD_FRAMES * 1000) {
         long left = (long)((midnightMs - startMs + 999) / 1000);
         return "--midnight: midnight is only " + std::to_string(left) +
                " s away, too soon for the cork; the show plays as usual";
@@ -38,7 +39,7 @@ std::string MidnightBegin()
 static double FramePeriodMs()
 {
     if (passes < 2)
-        return 1000.0 / 75.0;
+        return 1000.0 / FRAMES_PER_SECOND;
     return (double)(nowMs - firstSampleMs) / (double)(passes - 1);
 }
 

@@ -5,8 +5,41 @@
 #include <cstdint>
 #include <string>
 
-#define MIDNIGHT_REST_FRAMES 650   // scene 2 (125) and scene 3 (525): from the hold's end to the pop
-#define MIDNIGHT_LEAD_FRAMES 2251  // frames from the start of the show to the pop without a hold
+#include "show/scenes.h"
+
+// Frames of scene 2: the overlay from clear (the end of scene 1) to done.
+constexpr int SnowFadeOutFrames()
+{
+    int frames = 0;
+    for (float fade = 0.0f; !(fade >= FADE_DONE); fade = fade + FADE_OUT_STEP)
+        frames++;
+    return frames;
+}
+
+// Frames of scene 3, up to and with the one that pops the cork: its handler's counters.
+constexpr int BottleFrames()
+{
+    int wait = 0, tick = 0, neck = 0, cycles = 0;
+    for (int frame = 1;; frame++) {
+        if (++wait <= BOTTLE_PAUSE_FRAMES)
+            continue;
+        if (tick > BOTTLE_TICK_LIMIT) {
+            tick = 0;
+            if (++neck > BOTTLE_LAST_NECK) {
+                neck = 0;
+                cycles++;
+            }
+            if (cycles > BOTTLE_CYCLES)
+                return frame;
+        }
+        tick++;
+    }
+}
+
+#define MIDNIGHT_REST_FRAMES (SnowFadeOutFrames() + BottleFrames())     // from the hold's end to the pop
+#define MIDNIGHT_LEAD_FRAMES (SNOWFALL_FRAMES + 1 + MIDNIGHT_REST_FRAMES) // from the start of the show to the pop without a hold
+static_assert(SnowFadeOutFrames() == 125 && BottleFrames() == 525, "the scenes' lengths as the show plays them");
+static_assert(MIDNIGHT_LEAD_FRAMES == 2251, "the pop's frame without a hold");
 #define COUNTDOWN_MS         10000 // the countdown's length before the pop
 
 extern int midnightMode;           // 1 with --midnight (not reset with the show's state)

@@ -1,14 +1,12 @@
 // options.cpp -- the program's command line: one table row per option (its name, its
-// value, its help line and what it sets), read with getopt_long.
+// value, its help line and what it sets), read by the option table's reader.
 #include "show/options.h"
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <getopt.h>
 #include <string>
-#include <vector>
 
 #ifndef NIVA_VERSION
 #define NIVA_VERSION "0"
@@ -19,15 +17,6 @@
 ShowOptions showOptions;
 
 namespace {
-
-enum Outcome { PLAY, DONE, BAD };
-
-struct Option {
-    const char* name;
-    const char* value;             // its placeholder in the help, or nullptr: takes none
-    const char* help;
-    bool (*apply)(ShowOptions* options, const char* value); // false: a bad value
-};
 
 // A whole unsigned number, decimal or with a 0x prefix hexadecimal: no sign, no spaces.
 bool ReadNumber(const char* text, int base, unsigned long max, unsigned long* out)
@@ -55,72 +44,65 @@ bool ReadNumber(const char* text, int base, unsigned long max, unsigned long* ou
     return true;
 }
 
-bool SetWindow(ShowOptions* o, const char*) { return o->window = true; }
-bool SetMute(ShowOptions* o, const char*) { return o->mute = true; }
-bool SetSound(ShowOptions* o, const char*) { return o->sound = true; }
-bool SetRoot(ShowOptions* o, const char*) { return o->root = true; }
+ShowOptions* Show(void* settings) { return static_cast<ShowOptions*>(settings); }
 
-bool SetScreen(ShowOptions* o, const char* value)
+bool SetWindow(void* s, const char*, std::string*) { return Show(s)->window = true; }
+bool SetMute(void* s, const char*, std::string*) { return Show(s)->mute = true; }
+bool SetSound(void* s, const char*, std::string*) { return Show(s)->sound = true; }
+bool SetRoot(void* s, const char*, std::string*) { return Show(s)->root = true; }
+
+bool SetScreen(void* s, const char* value, std::string*)
 {
     unsigned long n = 0;
     if (!ReadNumber(value, 10, SCREEN_INDEX_MAX, &n))
         return false;
-    o->screen = (int)n;
+    Show(s)->screen = (int)n;
     return true;
 }
 
-bool SetGreeting(ShowOptions* o, const char* value)
-{
-    o->greeting.textGiven = true;
-    o->greeting.text = value;
-    return true;
-}
-
-bool SetGreetingFile(ShowOptions* o, const char* value)
-{
-    o->greeting.file = value;
-    return *value != '\0';
-}
-
-bool SetMidnight(ShowOptions* o, const char*) { return o->greeting.midnight = true; }
-
-bool SetWindowId(ShowOptions* o, const char* value)
+bool SetWindowId(void* s, const char* value, std::string*)
 {
     unsigned long id = 0;
     if (!ReadNumber(value, 0, 0xFFFFFFFFul, &id) || id == 0)
         return false;
-    o->windowId = id;
+    Show(s)->windowId = id;
     return true;
 }
 
-// --help and --version have no setting of their own; the parser answers them.
-const Option table[] = {
+const OptionRow table[] = {
     {"window", nullptr, "play in an 800 x 600 resizable window (F11 or Alt+Enter: full screen)", SetWindow},
     {"screen", "N", "full screen on monitor N (0 is the first); default: the launcher's", SetScreen},
     {"mute", nullptr, "start with the sound off (M switches it)", SetMute},
     {"root", nullptr, "as a screensaver: play in the root window, or xscreensaver's", SetRoot},
     {"window-id", "ID", "as a screensaver: play inside the X window ID (decimal or 0x hex)", SetWindowId},
     {"sound", nullptr, "as a screensaver: with sound (silent otherwise)", SetSound},
-    {"greeting", "TEXT", "the message rocket spells these phrases, split on |", SetGreeting},
-    {"greeting-file", "FILE", "the same from a UTF-8 file, one phrase a line", SetGreetingFile},
-    {"midnight", nullptr, "hold the snowfall so the cork pops at local midnight, counted down", SetMidnight},
+};
+const int tableSize = (int)(sizeof table / sizeof table[0]);
+// --help and --version have no setting of their own; the parser answers them.
+const OptionRow answered[] = {
     {"help", nullptr, "show this help and exit", nullptr},
     {"version", nullptr, "show the version and exit", nullptr},
 };
-const int tableSize = (int)(sizeof table / sizeof table[0]);
+
+// The show's rows, the greeting's, then the two the parser answers itself.
+int Groups(ShowOptions* parsed, OptionGroup groups[3])
+{
+    groups[0] = {table, tableSize, parsed};
+    groups[1] = {greetingRows, greetingRowCount, &parsed->greeting};
+    groups[2] = {answered, (int)(sizeof answered / sizeof answered[0]), nullptr};
+    return 3;
+}
 
 void PrintHelp(FILE* out, const char* program)
 {
     std::fprintf(out, "Usage: %s [OPTION]...\n", program);
     std::fprintf(out, "A New-Year greeting show: snow, a popping cork and fireworks.\n"
                       "Without options a launcher opens; START plays the show full screen.\n\n");
-    for (const Option& o : table) {
-        std::string left = std::string("--") + o.name + (o.value ? std::string(" ") + o.value : "");
-        std::fprintf(out, "  %-20s %s\n", left.c_str(), o.help);
-    }
-    std::fprintf(out, "\nA greeting: up to 40 phrases; {year} in a phrase is the coming year (the next one\n"
-                      "from 1 December), e.g. --greeting 'HAPPY {year}|ANNA AND TOM'. Without --greeting\n"
-                      "or --greeting-file, the phrases of %s are used when it exists.\n",
+    ShowOptions none;
+    OptionGroup groups[3];
+    PrintOptionHelp(out, groups, Groups(&none, groups));
+    std::fprintf(out, "\nWithout --greeting or --greeting-file, the phrases of %s are used\n"
+                      "when it exists.\n",
                  UserGreetingFile().c_str());
     std::fprintf(out, "\nKeys: Escape ends the show, F11 or Alt+Enter switches full screen and window,\n"
                       "M mutes, + and - change the volume, F shows the frame rate.\n"
@@ -138,54 +120,38 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
     const char* program = argc > 0 && argv[0] ? argv[0] : "nivaflare";
     if (const char* slash = std::strrchr(program, '/'))
         program = slash + 1;
-    std::vector<struct option> longs;
-    for (int i = 0; i < tableSize; i++)
-        longs.push_back({table[i].name, table[i].value ? required_argument : no_argument, nullptr, 1000 + i});
-    longs.push_back({nullptr, 0, nullptr, 0});
-
     ShowOptions parsed;
-    bool idGiven = false;
-    opterr = 0;
-    optind = 0; // a fresh scan each call (GNU getopt)
-    for (;;) {
-        int c = getopt_long(argc, argv, ":", longs.data(), nullptr);
-        if (c == -1)
-            break;
-        if (c == '?' || c == ':') {
-            const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : "";
-            if (c == ':')
-                std::fprintf(err, "%s: option '%s' needs a value; try '%s --help'\n", program, word, program);
-            else
-                std::fprintf(err, "%s: unknown option '%s'; try '%s --help'\n", program, word, program);
-            return 2;
-        }
-        const Option& o = table[c - 1000];
-        if (std::strcmp(o.name, "help") == 0) {
+    OptionGroup groups[3];
+    OptionReading r = ReadOptions(argc, argv, groups, Groups(&parsed, groups));
+    switch (r.outcome) {
+    case OPTIONS_READ: break;
+    case OPTION_ANSWERED:
+        if (std::strcmp(r.row->name, "help") == 0)
             PrintHelp(out, program);
-            return 0;
-        }
-        if (std::strcmp(o.name, "version") == 0) {
+        else
             std::fprintf(out, "nivaflare %s\n", NIVA_VERSION);
-            return 0;
-        }
-        if (!o.apply(&parsed, optarg)) {
-            std::fprintf(err, "%s: bad value '%s' for --%s; try '%s --help'\n", program, optarg ? optarg : "",
-                         o.name, program);
-            return 2;
-        }
-        idGiven = idGiven || std::strcmp(o.name, "window-id") == 0;
-    }
-    if (parsed.greeting.textGiven && !parsed.greeting.file.empty()) {
-        std::fprintf(err, "%s: --greeting and --greeting-file cannot be combined\n", program);
+        return 0;
+    case OPTION_UNKNOWN:
+        std::fprintf(err, "%s: unknown option '%s'; try '%s --help'\n", program, r.word.c_str(), program);
+        return 2;
+    case OPTION_NEEDS_VALUE:
+        std::fprintf(err, "%s: option '%s' needs a value; try '%s --help'\n", program, r.word.c_str(), program);
+        return 2;
+    case OPTION_BAD_VALUE:
+        std::fprintf(err, "%s: bad value '%s' for --%s; try '%s --help'\n", program, r.value.c_str(), r.row->name,
+                     program);
+        return 2;
+    case OPTION_UNEXPECTED:
+        std::fprintf(err, "%s: unexpected argument '%s'; try '%s --help'\n", program, r.word.c_str(), program);
         return 2;
     }
-    if (optind < argc) {
-        std::fprintf(err, "%s: unexpected argument '%s'; try '%s --help'\n", program, argv[optind], program);
+    if (const char* conflict = GreetingConflict(parsed.greeting)) {
+        std::fprintf(err, "%s: %s\n", program, conflict);
         return 2;
     }
     // xscreensaver names its own window for the hacks it starts.
     const char* saverWindow = std::getenv("XSCREENSAVER_WINDOW");
-    if (!idGiven && saverWindow && *saverWindow && !SetWindowId(&parsed, saverWindow)) {
+    if (!parsed.windowId && saverWindow && *saverWindow && !SetWindowId(&parsed, saverWindow, nullptr)) {
         std::fprintf(err, "%s: bad window id '%s' in XSCREENSAVER_WINDOW\n", program, saverWindow);
         return 2;
     }

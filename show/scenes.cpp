@@ -2,6 +2,7 @@
 // counters and moves SceneId on when its time is up.
 #include "show/scenes.h"
 #include "assets/catalogue.h"
+#include "common/screen.h"
 #include "effects/fireworks.h"
 #include "effects/snowfall.h"
 #include "kit/quad.h"
@@ -20,7 +21,7 @@
 void DrawFadeOverlay()
 {
     QuadBegin();
-    QuadSetSize(QUAD_FADE, 800, 600);
+    QuadSetSize(QUAD_FADE, SCREEN_WIDTH, SCREEN_HEIGHT);
     QuadDraw(QUAD_FADE, 0, 0, RoundToInt(fadeLevel));
     QuadEnd();
 }
@@ -39,7 +40,7 @@ void SceneSnowfall()
     if (snowLevel < 399.0f)
         snowLevel = snowLevel + 0.3f;
     snowfallFrames = snowfallFrames + 1;
-    if (snowfallFrames > 1600 && !(midnightMode && MidnightHolding()))
+    if (snowfallFrames > SNOWFALL_FRAMES && !(midnightMode && MidnightHolding()))
         SceneId = SCENE_SNOW_FADE_OUT;
 }
 
@@ -49,8 +50,8 @@ void SceneSnowFadeOut()
     SpriteDraw(SPRITE_LANDSCAPE, 0, 90);
     SnowfallStep();
     DrawFadeOverlay();
-    fadeLevel = fadeLevel + 2.0f;
-    if (fadeLevel >= 250.0f) {
+    fadeLevel = fadeLevel + FADE_OUT_STEP;
+    if (fadeLevel >= FADE_DONE) {
         SceneId = SCENE_BOTTLE;
         fadeLevel = 255.0f;
     }
@@ -61,17 +62,17 @@ void SceneSnowFadeOut()
 void SceneBottle()
 {
     bottleWaitFrames = bottleWaitFrames + 1;
-    if (bottleWaitFrames <= 40)
+    if (bottleWaitFrames <= BOTTLE_PAUSE_FRAMES)
         return; // the dark pause: nothing is drawn
     SpriteDraw(SPRITE_PARTY_ROOM, 0, 0);
-    if (bottleTick > 10) {
+    if (bottleTick > BOTTLE_TICK_LIMIT) {
         bottleTick = 0;
         bottleFrame = bottleFrame + 1;
-        if (bottleFrame > 3) {
+        if (bottleFrame > BOTTLE_LAST_NECK) {
             bottleFrame = 0;
             bottleCycles = bottleCycles + 1;
         }
-        if (bottleCycles > 10) {
+        if (bottleCycles > BOTTLE_CYCLES) {
             SceneId = SCENE_CORK;
             SoundPlay(SOUND_POP);
         }
@@ -99,7 +100,7 @@ void SceneCork()
     if (corkY < 0) {
         DrawFadeOverlay();
         fadeLevel = fadeLevel + 1.5f;
-        if (fadeLevel >= 250.0f) {
+        if (fadeLevel >= FADE_DONE) {
             SceneId = SCENE_FIREWORKS;
             fadeLevel = 255.0f;
         }

@@ -2,6 +2,7 @@
 // music, the launcher, the screen, the assets, the snowfall warm-up, the frame loop
 // and the shutdown.
 #include "assets/catalogue.h"
+#include "common/screen.h"
 #include "effects/burst_patterns.h"
 #include "effects/fireworks.h"
 #include "effects/snowfall.h"
@@ -18,10 +19,7 @@
 
 #define LAUNCHER_WINDOW  0
 #define CONTROL_START    1
-#define SCREEN_WIDTH     800
-#define SCREEN_HEIGHT    600
 #define SCREEN_DEPTH     16
-#define FRAME_CAP        75
 #define WARM_UP_STEPS    501
 
 static void SetFirstValues()
@@ -131,11 +129,12 @@ static void FrameLoop()
 static void RunShow()
 {
     if (!VideoOpenScreen(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_DEPTH, titleText.c_str())) {
-        std::string text = "Could not open 800x600x" + std::to_string(SCREEN_DEPTH) + "screen";
+        std::string text = "Could not open " + std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT) + "x" +
+                           std::to_string(SCREEN_DEPTH) + "screen";
         MessageBoxA(nullptr, text.c_str(), titleText.c_str(), MB_ICONINFORMATION);
         return;
     }
-    VideoSetFrameCap(FRAME_CAP);
+    VideoSetFrameCap(FRAMES_PER_SECOND);
     LoadAssets();
     for (int i = 0; i < WARM_UP_STEPS; i++)
         SnowfallStep();

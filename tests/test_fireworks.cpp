@@ -316,13 +316,13 @@ static std::vector<int> MessageSequence(const char* year)
     }
     std::vector<int> patterns;
     int16_t lastState = rockets[0].state;
-    for (int frame = 0; frame < 40000 && messageCounter < MESSAGE_LENGTH + 1; frame++) {
-        bool wasMessage = rockets[0].isMessageRocket == 1 && messageCounter < MESSAGE_LENGTH;
+    for (int frame = 0; frame < 40000 && messageCounter < MESSAGE_PATTERNS + 1; frame++) {
+        bool wasMessage = rockets[0].isMessageRocket == 1 && messageCounter < MESSAGE_PATTERNS;
         FireworksStep();
         if (rockets[0].state == ROCKET_BURST && lastState != ROCKET_BURST && wasMessage)
             patterns.push_back((int)rockets[0].swayAmplitude);
         lastState = rockets[0].state;
-        if (messageCounter >= MESSAGE_LENGTH && rockets[0].state != ROCKET_BURST)
+        if (messageCounter >= MESSAGE_PATTERNS && rockets[0].state != ROCKET_BURST)
             break;
     }
     kit::OffscreenEnd();
@@ -344,7 +344,7 @@ TEST(MessageRocket, ShowsTheMessageInOrderWithTheYearsLineLeftOut)
 
 TEST_F(Fireworks, OtherRocketsTakeSmallPatternsInRotationAndBigOnesAtRandom)
 {
-    messageCounter = MESSAGE_LENGTH; // the message is over
+    messageCounter = MESSAGE_PATTERNS; // the message is over
     std::vector<int> small;
     int big = 0;
     int16_t last[3] = {rockets[0].state, rockets[1].state, rockets[2].state};

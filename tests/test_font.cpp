@@ -2,6 +2,7 @@
 // (FreeType and fontconfig) into 5-6-5 and 24-bit targets.
 #include "helpers/fixtures.h"
 #include "kit/internal.h"
+#include "kit/text.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -232,4 +233,24 @@ TEST(FontDeathTest, WithoutAFontNothingHappens)
             std::exit(none ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A character the sans font lacks is drawn from the font that has it, as the greetings'
+// are: two different CJK characters give two different pictures (the missing-glyph
+// box would give two alike), and the launcher's 24-bit text inks them too.
+TEST(Font, CharactersTheSansFontLacksComeFromAFallback)
+{
+    const int px = 26;
+    auto draw = [&](const char* text) {
+        Target t(64, 40);
+        kit::FontDrawText(t.pixels(), t.width, t.height, 2, 2, text, px, WHITE, BLACK, true);
+        return std::vector<uint16_t>(t.pixels(), t.pixels() + (size_t)t.width * t.height);
+    };
+    const char* xin = "\xE6\x96\xB0", *nian = "\xE5\xB9\xB4"; // 新, 年
+    ASSERT_EQ(TextMissingCharacter(xin), 0u) << "no installed font draws it";
+    EXPECT_NE(draw(xin), draw(nian));
+    EXPECT_NE(draw(xin), draw("\xF4\x8F\xBF\xBD"));   // U+10FFFD, which no font has
+    std::vector<uint8_t> rgb(64 * 40 * 3, 255);
+    EXPECT_GT(kit::FontDrawTextRgb(rgb.data(), 64, 40, 2, 2, xin, px, BLACK), 0);
+    EXPECT_NE(std::count(rgb.begin(), rgb.end(), (uint8_t)255), (long)rgb.size());
 }

@@ -116,6 +116,8 @@ TEST(Options, AnythingWrongIsOneLineAndExitTwo)
         {{"--window-id", "0x100000000"}, "bad value '0x100000000' for --window-id"},
         {{"--window=yes"}, "unknown option '--window=yes'"},
         {{"stray"}, "unexpected argument 'stray'"},
+        {{"--greeting-file", ""}, "bad value '' for --greeting-file"},
+        {{"--scr", "1"}, "unknown option '--scr'"},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.words);

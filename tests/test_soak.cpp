@@ -189,7 +189,7 @@ TEST_F(Soak, TheFireworksRunLongWithoutDriftOrLeaks)
     for (int k = 0; k < ROCKET_COUNT; k++)
         EXPECT_GE(bursts[k], frames / BURST_GAP_LIMIT) << "rocket " << k;
     if (frames >= 20000) {
-        EXPECT_EQ(messageCounter, MESSAGE_LENGTH);   // the whole message, in about 40 x 260 frames
+        EXPECT_EQ(messageCounter, MESSAGE_PATTERNS);   // the whole message, in about 40 x 260 frames
     }
     EXPECT_GT(mostParticles, 100) << "the bursts had no patterns to show";
     ASSERT_GT(rssStart, 0);

@@ -2,6 +2,8 @@
 // decode, cut-off and foreign files refused quietly, the device's start, the call trace.
 #include "helpers/fixtures.h"
 #include "kit/internal.h"
+#include "kit/backend_sdl.h"
+#include "kit/events_sdl.h"
 #include "kit/limiter.h"
 #include "kit/mixer.h"
 #include "kit/sound.h"

@@ -31,6 +31,18 @@ fail() {
     exit 1
 }
 
+# Runs the command $2... every 50 ms until it succeeds, for up to $1 seconds (stretched
+# as WaitExit's); false when it never did. The checks after it say what was wrong.
+Poll() {
+    limit=$(($1 * 20 * ${NIVA_TEST_SLOW:-1}))
+    shift
+    for _ in $(seq $limit); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 # Waits up to $1 seconds for the program to end; CODE is its exit code, or "timeout".
 # NIVA_TEST_SLOW stretches the waits for slow builds (the sanitizer run sets it).
 WaitExit() {

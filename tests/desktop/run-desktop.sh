@@ -85,6 +85,7 @@ WaitLit() {
     fail "window $1 stays black"
 }
 Size() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "${WIDTH}x$HEIGHT"; }
+ShowSizeIs() { FindShow; [ -n "$SHOW" ] && [ "$(Size "$SHOW")" = "$1" ]; }
 OPTS=
 
 case $CASE in
@@ -171,9 +172,14 @@ dpi)
     Start SDL_AUDIODRIVER=dummy
     Launcher
     [ "$(Size "$LAUNCHER")" = 360x340 ] || fail "launcher at 192 dpi is $(Size "$LAUNCHER"), not 360x340"
-    sleep 1
-    import -window "$LAUNCHER" "$SHOTS/dpi-launcher.png"
     # Each text line at twice its height: dark pixels on the doubled rows, at least twice as many.
+    TextDrawn() {
+        import -window "$LAUNCHER" "$SHOTS/dpi-launcher.png" || return 1
+        for row in 16 80 120 160 300; do
+            [ "$(DarkCount "$SHOTS/dpi-launcher.png" 0 "$row" 360 32)" -ge 80 ] 2>/dev/null || return 1
+        done
+    }
+    Poll 10 TextDrawn
     for row in 16 80 120 160 300; do
         n=$(DarkCount "$SHOTS/dpi-launcher.png" 0 "$row" 360 32)
         [ "${n:-0}" -ge 80 ] || fail "too little text on the line at y $row ($n dark pixels)"
@@ -194,28 +200,26 @@ window)
     WaitShow
     [ "$(Size "$SHOW")" = 800x600 ] || fail "--window gave $(Size "$SHOW"), not 800x600"
     xprop -id "$SHOW" WM_NORMAL_HINTS | grep -q "maximum size" && fail "the window cannot be resized"
-    sleep 1
     import -window root "$SHOTS/window.png"
     xdotool windowfocus --sync "$SHOW"
     xdotool key F11
-    sleep 1
-    FindShow
-    [ "$(Size "$SHOW")" = ${SCREEN_W}x$SCREEN_H ] || fail "F11 gave $(Size "$SHOW"), not full screen"
+    Poll 10 ShowSizeIs ${SCREEN_W}x$SCREEN_H || fail "F11 gave $(Size "$SHOW"), not full screen"
     xdotool windowfocus --sync "$SHOW"
     xdotool key alt+Return
-    sleep 1
-    FindShow
-    [ "$(Size "$SHOW")" = 800x600 ] || fail "Alt+Enter gave $(Size "$SHOW"), not the window again"
+    Poll 10 ShowSizeIs 800x600 || fail "Alt+Enter gave $(Size "$SHOW"), not the window again"
     # Resized wide, the picture keeps 4:3: 667 x 500 in the middle, black bars either side.
     xdotool windowsize "$SHOW" 1000 500
-    sleep 1
-    FindShow
-    [ "$(Size "$SHOW")" = 1000x500 ] || fail "the resize gave $(Size "$SHOW")"
-    import -window "$SHOW" "$SHOTS/window-wide.png"
+    Poll 10 ShowSizeIs 1000x500 || fail "the resize gave $(Size "$SHOW")"
     BarLit() {
         convert "$SHOTS/window-wide.png" -crop "$1" +repage -colorspace gray -threshold 1% \
             -format "%[fx:round(mean*w*h)]" info:
     }
+    # Until the show has presented at the new size.
+    Letterboxed() {
+        import -window "$SHOW" "$SHOTS/window-wide.png" || return 1
+        [ "$(BarLit 160x500+0+0)" = 0 ] && [ "$(BarLit 160x500+840+0)" = 0 ] && [ "$(BarLit 600x500+200+0)" -ge 1000 ]
+    }
+    Poll 10 Letterboxed
     [ "$(BarLit 160x500+0+0)" = 0 ] && [ "$(BarLit 160x500+840+0)" = 0 ] || fail "no black bars at the sides"
     [ "$(BarLit 600x500+200+0)" -ge 1000 ] || fail "the picture is not in the middle"
     "$CLOSER" "$SHOW" || fail "could not send the close request"

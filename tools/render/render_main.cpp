@@ -1,6 +1,7 @@
 // render_main.cpp -- nivaflare-render: the show run offscreen, written out as PNG
 // frames, a WAV file, a call trace or a video. The same show code as the program,
 // so every frame written is the frame the show presents.
+#include "common/screen.h"
 #include "kit/input.h"
 #include "kit/offscreen.h"
 #include "render_options.h"
@@ -10,6 +11,7 @@
 #include "render_paths.h"
 #include "render_signals.h"
 #include "render_video.h"
+#include "show/midnight.h"
 #include "show/show.h"
 #include <cerrno>
 #include <csignal>
@@ -119,19 +121,19 @@ struct RenderRun {
     void Frame(int pass, const uint16_t* pixels)
     {
         if (pixels && video.InPiece()) {
-            video.Frame(pixels, 800, 600);
+            video.Frame(pixels, SCREEN_WIDTH, SCREEN_HEIGHT);
             return;
         }
         if (!pixels || Stopping())
             return;
-        if (writeVideo && !video.Frame(pixels, 800, 600)) {
+        if (writeVideo && !video.Frame(pixels, SCREEN_WIDTH, SCREEN_HEIGHT)) {
             Fail(video.failure);
             return;
         }
         if (writePng && options.pngFrames.count(pass)) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05d.png", pass);
-            if (!WriteFramePng(options.pngDir + name, pixels, 800, 600))
+            if (!WriteFramePng(options.pngDir + name, pixels, SCREEN_WIDTH, SCREEN_HEIGHT))
                 Fail("cannot write " + options.pngDir + name + Because(errno));
         }
     }
@@ -177,7 +179,7 @@ int main(int argc, char** argv)
     if (!ParseRenderOptions(argc, argv, &options, &error))
         return Refuse(error);
     if (options.help) {
-        std::fputs(renderUsage, stdout);
+        PrintRenderHelp(stdout);
         return 0;
     }
     // The greeting before anything is written: {year} counts from the date the show will see.
@@ -195,6 +197,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "nivaflare-render: %s\n", error.c_str());
         return 2;
     }
+    midnightMode = options.greeting.midnight ? 1 : 0;
     // Every output path is fixed against the folder the user is in, before the data folder
     // becomes the current one.
     if (!ResolveOutputPaths(&options, &error))

@@ -1,5 +1,5 @@
-// render_options.cpp -- parsing the renderer's options, strictly: anything unknown or
-// malformed is an error, never a guess.
+// render_options.cpp -- the renderer's options as rows of the option table (with the
+// greeting's rows), read strictly: anything unknown or malformed is an error, never a guess.
 #include "render_options.h"
 #include "kit/date.h"
 #include "kit/input.h"
@@ -9,29 +9,6 @@
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
-
-const char* renderUsage =
-    "usage: nivaflare-render [options]\n"
-    "Runs the show offscreen with START pressed at once, then Escape.\n"
-    "  --frames N           passes of the frame loop to run (default 6933: the fireworks' first minute)\n"
-    "  --png DIR            write frames as DIR/frame-NNNNN.png (800 x 600 RGB)\n"
-    "  --png-frames LIST    which frames, e.g. 1,150,2434-2440 (default: all with --png)\n"
-    "  --wav FILE           write the mixed sound, 44,100 Hz stereo 16-bit\n"
-    "  --video FILE         encode frames and sound with ffmpeg\n"
-    "  --trace FILE         write every kit call the show makes as JSON Lines\n"
-    "  --trace-only LIST    keep only calls whose names begin with these prefixes, e.g. Sound,Music\n"
-    "  --year YYYY          the year the show sees\n"
-    "  --keys LIST          keys held over passes, e.g. F:50-60,ESC:5000\n"
-    "  --data DIR           run in DIR (default: the installed or source data/)\n"
-    "  --clock YYYY-MM-DDTHH:MM:SS  the local date and time at start; it then advances 1/75 s a frame\n"
-    "                       (--midnight --clock 2026-12-31T23:59:00 pops the cork in frame 4500)\n"
-    "  --patterns-out DIR   write the 121 patterns the show uses as DIR/mess0.png .. mess120.png\n"
-    "  --greeting TEXT      the message rocket spells these phrases, split on |; {year} is the\n"
-    "                       coming year (the next one from 1 December), e.g. 'HAPPY {year}|ANNA AND TOM'\n"
-    "  --greeting-file FILE the same from a UTF-8 file, one phrase a line\n"
-    "  --midnight           hold the snowfall so the cork pops at midnight, counted down\n"
-    "  --help               this text\n"
-    "Exit status: 0 written, 1 a write or ffmpeg failed, 2 a bad option, 128+N stopped by signal N.\n";
 
 // Plain decimal digits only: no sign, no spaces, nothing after.
 static bool ParseInt(const std::string& text, long lo, long hi, int* out)
@@ -131,102 +108,183 @@ bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys)
     return true;
 }
 
+namespace {
+
+RenderOptions* Render(void* settings) { return static_cast<RenderOptions*>(settings); }
+
 // Options naming a file or folder: an empty name is never what was meant.
-static bool IsPathOption(const std::string& arg)
+bool NamesAPath(const char* option, const char* value, std::string* why)
 {
-    static const char* paths[] = {"--png", "--wav", "--video", "--trace", "--data", "--patterns-out"};
-    for (const char* name : paths)
-        if (arg == name)
-            return true;
+    if (*value)
+        return true;
+    *why = std::string("option --") + option + " needs a file or folder name, not an empty one";
     return false;
+}
+
+bool SetFrames(void* s, const char* value, std::string* why)
+{
+    if (ParseInt(value, 1, 10000000, &Render(s)->frames))
+        return true;
+    *why = std::string("--frames takes a number of frames from 1 to 10000000, not '") + value + "'";
+    return false;
+}
+
+bool SetPng(void* s, const char* value, std::string* why)
+{
+    Render(s)->pngDir = value;
+    return NamesAPath("png", value, why);
+}
+
+bool SetPngFrames(void* s, const char* value, std::string* why)
+{
+    Render(s)->pngFramesGiven = true;
+    if (ParseFrameList(value, &Render(s)->pngFrames))
+        return true;
+    *why = std::string("--png-frames takes a list such as 1,150,2434-2440, not '") + value + "'";
+    return false;
+}
+
+bool SetWav(void* s, const char* value, std::string* why)
+{
+    Render(s)->wavFile = value;
+    return NamesAPath("wav", value, why);
+}
+
+bool SetVideo(void* s, const char* value, std::string* why)
+{
+    Render(s)->videoFile = value;
+    return NamesAPath("video", value, why);
+}
+
+bool SetTrace(void* s, const char* value, std::string* why)
+{
+    Render(s)->traceFile = value;
+    return NamesAPath("trace", value, why);
+}
+
+bool SetTraceOnly(void* s, const char* value, std::string* why)
+{
+    if (SplitList(value, &Render(s)->traceOnly))
+        return true;
+    *why = std::string("--trace-only takes a list of call-name prefixes such as Sound,Music, not '") + value + "'";
+    return false;
+}
+
+bool SetYear(void* s, const char* value, std::string* why)
+{
+    if (ParseInt(value, 1970, 9999, &Render(s)->year))
+        return true;
+    *why = std::string("--year takes a year from 1970 to 9999, not '") + value + "'";
+    return false;
+}
+
+bool SetKeys(void* s, const char* value, std::string* why)
+{
+    if (ParseKeyList(value, &Render(s)->keys))
+        return true;
+    *why = std::string("--keys takes a list such as F:50-60,ESC:5000, not '") + value + "'";
+    return false;
+}
+
+bool SetData(void* s, const char* value, std::string* why)
+{
+    Render(s)->dataDir = value;
+    return NamesAPath("data", value, why);
+}
+
+bool SetClock(void* s, const char* value, std::string* why)
+{
+    if (ParseClock(value, &Render(s)->clock))
+        return true;
+    *why = std::string("--clock takes a local date and time such as 2026-12-31T23:59:00, not '") + value + "'";
+    return false;
+}
+
+bool SetPatternsOut(void* s, const char* value, std::string* why)
+{
+    Render(s)->patternsDir = value;
+    return NamesAPath("patterns-out", value, why);
+}
+
+const OptionRow table[] = {
+    {"frames", "N", "passes of the frame loop to run (default 6933: the fireworks' first minute)", SetFrames},
+    {"png", "DIR", "write frames as DIR/frame-NNNNN.png (800 x 600 RGB)", SetPng},
+    {"png-frames", "LIST", "which frames, e.g. 1,150,2434-2440 (default: all with --png)", SetPngFrames},
+    {"wav", "FILE", "write the mixed sound, 44,100 Hz stereo 16-bit", SetWav},
+    {"video", "FILE", "encode frames and sound with ffmpeg", SetVideo},
+    {"trace", "FILE", "write every kit call the show makes as JSON Lines", SetTrace},
+    {"trace-only", "LIST", "keep only calls whose names begin with these prefixes, e.g. Sound,Music", SetTraceOnly},
+    {"year", "YYYY", "the year the show sees", SetYear},
+    {"keys", "LIST", "keys held over passes, e.g. F:50-60,ESC:5000", SetKeys},
+    {"data", "DIR", "run in DIR (default: the installed or source data/)", SetData},
+    {"clock", "YYYY-MM-DDTHH:MM:SS",
+     "the local date and time at start; it then advances 1/75 s a frame\n"
+     "(--midnight --clock 2026-12-31T23:59:00 pops the cork in frame 4500)",
+     SetClock},
+    {"patterns-out", "DIR", "write the 121 patterns the show uses as DIR/mess0.png .. mess120.png", SetPatternsOut},
+};
+const OptionRow answered[] = {
+    {"help", nullptr, "this text (-h too)", nullptr},
+};
+
+int Groups(RenderOptions* o, OptionGroup groups[3])
+{
+    groups[0] = {table, (int)(sizeof table / sizeof table[0]), o};
+    groups[1] = {greetingRows, greetingRowCount, &o->greeting};
+    groups[2] = {answered, (int)(sizeof answered / sizeof answered[0]), nullptr};
+    return 3;
+}
+
+} // namespace
+
+void PrintRenderHelp(FILE* out)
+{
+    std::fputs("usage: nivaflare-render [options]\n"
+               "Runs the show offscreen with START pressed at once, then Escape.\n",
+               out);
+    RenderOptions none;
+    OptionGroup groups[3];
+    PrintOptionHelp(out, groups, Groups(&none, groups));
+    std::fputs("Exit status: 0 written, 1 a write or ffmpeg failed, 2 a bad option, 128+N stopped by signal N.\n", out);
 }
 
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* error)
 {
-    bool pngFramesGiven = false;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    // -h is --help's short name; it may stand anywhere.
+    std::vector<char*> words;
+    for (int i = 0; i < argc; i++) {
+        if (i > 0 && std::strcmp(argv[i], "-h") == 0)
             o->help = true;
-            continue;
-        }
-        int greeting = TakeGreetingOption(argc, argv, &i, &o->greeting, error);
-        if (greeting < 0)
-            return false;
-        if (greeting > 0)
-            continue;
-        static const char* withValue[] = {"--frames", "--png", "--png-frames", "--wav", "--video", "--trace",
-                                          "--trace-only", "--year", "--keys", "--data", "--clock", "--patterns-out"};
-        bool known = false;
-        for (const char* name : withValue)
-            known = known || arg == name;
-        if (!known) {
-            *error = "unknown option '" + arg + "'";
-            return false;
-        }
-        if (i + 1 >= argc) {
-            *error = "option " + arg + " needs a value";
-            return false;
-        }
-        std::string value = argv[++i];
-        if (value.empty() && IsPathOption(arg)) {
-            *error = "option " + arg + " needs a file or folder name, not an empty one";
-            return false;
-        }
-        if (arg == "--frames") {
-            if (!ParseInt(value, 1, 10000000, &o->frames)) {
-                *error = "--frames takes a number of frames from 1 to 10000000, not '" + value + "'";
-                return false;
-            }
-        } else if (arg == "--png") {
-            o->pngDir = value;
-        } else if (arg == "--png-frames") {
-            pngFramesGiven = true;
-            if (!ParseFrameList(value, &o->pngFrames)) {
-                *error = "--png-frames takes a list such as 1,150,2434-2440, not '" + value + "'";
-                return false;
-            }
-        } else if (arg == "--wav") {
-            o->wavFile = value;
-        } else if (arg == "--video") {
-            o->videoFile = value;
-        } else if (arg == "--trace") {
-            o->traceFile = value;
-        } else if (arg == "--trace-only") {
-            if (!SplitList(value, &o->traceOnly)) {
-                *error = "--trace-only takes a list of call-name prefixes such as Sound,Music, not '" + value + "'";
-                return false;
-            }
-        } else if (arg == "--year") {
-            if (!ParseInt(value, 1970, 9999, &o->year)) {
-                *error = "--year takes a year from 1970 to 9999, not '" + value + "'";
-                return false;
-            }
-        } else if (arg == "--keys") {
-            if (!ParseKeyList(value, &o->keys)) {
-                *error = "--keys takes a list such as F:50-60,ESC:5000, not '" + value + "'";
-                return false;
-            }
-        } else if (arg == "--data") {
-            o->dataDir = value;
-        } else if (arg == "--clock") {
-            if (!ParseClock(value, &o->clock)) {
-                *error = "--clock takes a local date and time such as 2026-12-31T23:59:00, not '" + value + "'";
-                return false;
-            }
-        } else if (arg == "--patterns-out") {
-            o->patternsDir = value;
-        }
+        else
+            words.push_back(argv[i]);
+    }
+    OptionGroup groups[3];
+    OptionReading r = ReadOptions((int)words.size(), words.data(), groups, Groups(o, groups));
+    switch (r.outcome) {
+    case OPTIONS_READ: break;
+    case OPTION_ANSWERED: o->help = true; return true;
+    case OPTION_UNKNOWN: *error = "unknown option '" + r.word + "'"; return false;
+    case OPTION_NEEDS_VALUE: *error = "option " + r.word + " needs a value"; return false;
+    case OPTION_BAD_VALUE:
+        *error = !r.why.empty() ? r.why : "bad value '" + r.value + "' for --" + r.row->name;
+        return false;
+    case OPTION_UNEXPECTED: *error = "unexpected argument '" + r.word + "'"; return false;
+    }
+    if (o->help)
+        return true;
+    if (const char* conflict = GreetingConflict(o->greeting)) {
+        *error = conflict;
+        return false;
     }
     if (o->clock && o->year) {
         *error = "--clock and --year cannot be combined: the clock sets the year";
         return false;
     }
-    if (pngFramesGiven && o->pngDir.empty()) {
+    if (o->pngFramesGiven && o->pngDir.empty()) {
         *error = "--png-frames needs --png DIR";
         return false;
     }
-    if (!o->pngDir.empty() && !pngFramesGiven)
+    if (!o->pngDir.empty() && !o->pngFramesGiven)
         for (int f = 1; f <= o->frames; f++)
             o->pngFrames.insert(f);
     return true;

@@ -1,7 +1,9 @@
 // render_options.h -- the renderer's command line.
 #pragma once
+#include "kit/frame_rate.h"
 #include "show/greeting_options.h"
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -13,7 +15,7 @@ struct KeyHold {
 };
 
 struct RenderOptions {
-    int frames = 2433 + 75 * 60;   // through the start of the fireworks and one minute of them
+    int frames = 2433 + FRAMES_PER_SECOND * 60;   // through the start of the fireworks and one minute of them
     std::string pngDir;
     std::set<int> pngFrames;
     std::string wavFile;
@@ -26,6 +28,7 @@ struct RenderOptions {
     GreetingOptions greeting;             // --greeting, --greeting-file, --midnight
     int64_t clock = 0;                    // --clock: the local date and time at start, seconds since 1970
     std::string patternsDir;              // --patterns-out
+    bool pngFramesGiven = false;          // --png-frames
     bool help = false;
 };
 
@@ -34,4 +37,4 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::stri
 bool ParseFrameList(const std::string& text, std::set<int>* frames);
 bool ParseClock(const std::string& text, int64_t* clock);   // YYYY-MM-DDTHH:MM:SS, local time
 bool ParseKeyList(const std::string& text, std::vector<KeyHold>* keys);
-extern const char* renderUsage;
+void PrintRenderHelp(FILE* out);            // --help

@@ -2,6 +2,8 @@
 // sound and the join.
 #include "render_video.h"
 #include "render_signals.h"
+#include "common/screen.h"
+#include "kit/frame_rate.h"
 #include "kit/png_write.h"
 #include <algorithm>
 #include <cerrno>
@@ -168,7 +170,7 @@ bool VideoEncoder::ForkPiece(int index)
     // A diamond search and the quickest sub-pixel pass: on the show's frames as sharp as
     // veryfast's own (PSNR within 0.1 dB), a tenth larger, a third less work.
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "800x600", "-r", "75",
+                                     "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT), "-r", std::to_string(FRAMES_PER_SECOND),
                                      "-i", "pipe:0",
                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast", "-crf", "20",
                                      "-x264-params", "me=dia:subme=1", "-threads", std::to_string(threads),

@@ -1,7 +1,6 @@
-// events.cpp -- one SDL event pump shared by the groups that listen: the key table,
-// the launcher window, the screen window.
-#include "kit/internal.h"
-#include <SDL.h>
+// events_sdl.cpp -- the desktop's event pump: every pending SDL event goes to each
+// listener in turn.
+#include "kit/events_sdl.h"
 
 namespace kit {
 
@@ -25,7 +24,7 @@ void DispatchEvent(const SDL_Event& event)
 
 void PumpEvents()
 {
-    if (OffscreenActive() || !SDL_WasInit(SDL_INIT_EVENTS))
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
         return;
     SDL_Event event;
     while (SDL_PollEvent(&event))

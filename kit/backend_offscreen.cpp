@@ -1,0 +1,150 @@
+// backend_offscreen.cpp -- the back end with no display and no device, for the tests
+// and the renderer: each present hands the back buffer and 1/75 s of mixed sound to
+// the options' callbacks and does not wait; the keys, the launcher's one event and the
+// failing services come from the options; the tick count and the date count presents.
+#include "kit/backend.h"
+#include "kit/mixer.h"
+#include <ctime>
+
+namespace kit {
+
+static int scriptedWaits = 0;             // WindowWaitEvent calls since the launcher opened
+static uintptr_t nextHandle = 1;          // the launcher windows' handles, counted
+
+static bool ServiceStart(Service service)
+{
+    switch (service) {
+    case SERVICE_VIDEO: return !Failing(FAIL_VIDEO_INIT);
+    case SERVICE_KEYBOARD: return !Failing(FAIL_KEYBOARD_INIT);
+    case SERVICE_MOUSE: return !Failing(FAIL_MOUSE_INIT);
+    case SERVICE_QUAD: return !Failing(FAIL_QUAD_INIT);
+    case SERVICE_SOUND: return !Failing(FAIL_SOUND_INIT);   // MixRender is pulled by each present
+    }
+    return false;
+}
+
+static void Nothing() {}
+static void VideoStop(bool) {}
+static const char* DesktopProblem() { return nullptr; }
+static int DisplayCount() { return 0; }
+static unsigned long RootWindow() { return 0; }
+static void ScreenChoose(bool, int, unsigned long) {}
+static bool ScreenOpen(int, int, const char*) { return !Failing(FAIL_OPEN_SCREEN); }
+
+static void Present(const Surface* screen, int)
+{
+    int pass = CurrentPass() - 1;
+    if (screen && offscreen.onPresent)
+        offscreen.onPresent(pass, screen->pixels.data());
+    int16_t stereo[2 * MIX_FRAMES_PER_PRESENT];
+    MixRender(stereo, MIX_FRAMES_PER_PRESENT);
+    if (offscreen.onAudio)
+        offscreen.onAudio(pass, stereo, MIX_FRAMES_PER_PRESENT);
+}
+
+static void KeysPoll(bool held[KEY_COUNT])
+{
+    for (int k = 0; k < KEY_COUNT; k++)
+        held[k] = offscreen.keyHeld && offscreen.keyHeld(CurrentPass(), k);
+}
+
+// The launcher is only its record: a handle, no window.
+static bool WindowOpen(LauncherWindow* w, int, int, const char*)
+{
+    if (Failing(FAIL_WINDOW_OPEN))
+        return false;
+    w->handle = nextHandle++;
+    scriptedWaits = 0;
+    return true;
+}
+
+static void WindowClose(LauncherWindow*) {}
+static void WindowShow(LauncherWindow*) {}
+
+static void WindowStop()
+{
+    scriptedWaits = 0;
+    nextHandle = 1;
+}
+
+// The script's one event (a click on START, control 1), then close requests, so a
+// caller that keeps waiting always gets out.
+static bool WaitEvents()
+{
+    if (scriptedWaits++ == 0 && offscreen.launcher == LAUNCHER_START) {
+        LauncherClick(1);
+        return true;
+    }
+    return false;
+}
+
+static void Message(const char* caption, const char* text, bool)
+{
+    if (offscreen.onMessage)
+        offscreen.onMessage(caption, text);
+}
+
+static uint32_t Ticks()
+{
+    return offscreen.tickStart +
+           (uint32_t)((unsigned long long)CurrentPass() * 1000ull / FRAMES_PER_SECOND);
+}
+
+// A fixed clock counts presents: pass p is clock + p / clockRate seconds.
+static int64_t ClockMilliseconds()
+{
+    int rate = offscreen.clockRate > 0 ? offscreen.clockRate : FRAMES_PER_SECOND;
+    return offscreen.clock * 1000 + (int64_t)CurrentPass() * 1000 / rate;
+}
+
+static int64_t DateNow()
+{
+    if (offscreen.clock > 0)
+        return ClockMilliseconds() / 1000;
+    if (offscreen.year > 0) {
+        std::tm t{};                      // noon of 1 July of that year
+        t.tm_year = offscreen.year - 1900;
+        t.tm_mon = 6;
+        t.tm_mday = 1;
+        t.tm_hour = 12;
+        t.tm_isdst = -1;
+        return (int64_t)std::mktime(&t);
+    }
+    return (int64_t)std::time(nullptr);
+}
+
+static int64_t DateNowMilliseconds()
+{
+    if (offscreen.clock > 0)
+        return ClockMilliseconds();
+    std::timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+const BackendOps offscreenBackend = {
+    ServiceStart,
+    Nothing,
+    VideoStop,
+    Nothing,
+    DesktopProblem,
+    DisplayCount,
+    RootWindow,
+    ScreenChoose,
+    ScreenOpen,
+    Nothing,
+    Present,
+    Nothing,
+    KeysPoll,
+    WindowOpen,
+    WindowClose,
+    WindowShow,
+    WindowStop,
+    WaitEvents,
+    Message,
+    Ticks,
+    DateNow,
+    DateNowMilliseconds,
+};
+
+} // namespace kit
