@@ -643,6 +643,43 @@ TEST(Artwork, NightBackdropAboveTheCabinWallsIsNotNearWhite)
     EXPECT_GT(roof, 150 * 85 / 2) << "the roof should still read as snow";
 }
 
+// The thumb works the cork out: across the four bottle frames the cork's dark mauve moves
+// at least 6 pixels, every frame a step of its own; once it has gone, foam gushes from the
+// open neck (cream-white froth in the top rows of sprite 274).
+TEST(Artwork, TheCorkCreepsOutAndTheOpenedNeckFoams)
+{
+    double firstX = 0, firstY = 0, lastX = 0, lastY = 0, previousX = 0, previousY = 0;
+    for (int n = 270; n <= 274; n++) {
+        SCOPED_TRACE(n);
+        kit::Image frame = Decode("sprite-" + std::to_string(n) + ".png");
+        ASSERT_EQ(frame.width, 77);
+        double sx = 0, sy = 0;
+        int cork = 0, foam = 0;
+        for (int y = 0; y < frame.height; y++)
+            for (int x = 0; x < frame.width; x++) {
+                Rgb p = At(frame, x, y);
+                if (p.r < 120 && p.g < 90 && p.b < 110 && p.r > p.g + 8 && p.b > p.g)
+                    sx += x, sy += y, cork++;
+                foam += y < 40 && std::min({p.r, p.g, p.b}) >= 200 && p.r >= p.b + 8;
+            }
+        if (n == 274) {
+            EXPECT_LT(cork, 40) << "the cork has gone";
+            EXPECT_GE(foam, 300) << "no foam over the open neck";
+            continue;
+        }
+        EXPECT_LT(foam, 60) << "foam before the cork is out";
+        ASSERT_GT(cork, 500);
+        double cx = sx / cork, cy = sy / cork;
+        if (n == 270)
+            firstX = cx, firstY = cy;
+        else
+            EXPECT_GE(std::hypot(cx - previousX, cy - previousY), 1.5) << "the cork did not move";
+        previousX = lastX = cx, previousY = lastY = cy;
+    }
+    EXPECT_GE(std::hypot(lastX - firstX, lastY - firstY), 6.0) << "the cork creeps too little";
+    EXPECT_LT(lastY, firstY) << "and it rises";
+}
+
 // Mean luminance of a rectangle of a picture.
 double MeanLuminance(const kit::Image& image, int x0, int y0, int x1, int y1)
 {
