@@ -29,8 +29,8 @@ ROWS = 64           # rows per pattern: four bars
 TICKS = SPEED - 1   # ticks per row on which a slide moves
 LEAD, ECHO, HARM, BASS, PAD, BELL, DRUM, HATS = range(8)
 CHANNELS = 8
-CHANNEL_GAIN = {BASS: 1.2, DRUM: 1.12}   # on top of MIX: a low end with weight
-MIX = 0.8           # all note volumes scaled by this to sit the mix at about -22 dBFS RMS, under the bangs and the pop
+CHANNEL_GAIN = {BASS: 1.2, DRUM: 1.12, HATS: 3.0, BELL: 2.2}   # on top of MIX: a low end with weight, hats and bells that carry the top
+MIX = 0.66          # all note volumes scaled by this to sit the mix at about -22 dBFS RMS, under the bangs and the pop
 ECHO_ROWS = 3       # a dotted eighth behind the lead
 ECHO_LEVEL = 0.5    # of the lead's volume
 
