@@ -14,6 +14,7 @@
 #include "show/settings.h"
 #include "show/show.h"
 #include "show/state.h"
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -143,7 +144,7 @@ static void RunShow()
     if (midnightMode) {
         std::string notice = MidnightBegin();
         if (!notice.empty())
-            std::fprintf(stderr, "nivaflare: %s\n", notice.c_str());
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, notice.c_str());
     }
     FrameLoop();
 }

@@ -86,6 +86,11 @@ bool ParseClock(const std::string& text, int64_t* clock)
     int64_t when = DateLocal(year, month, day, hour, minute, second);
     if (when <= 0)
         return false;                     // 31 April and the like
+    // A time the clocks skip (the hour lost to summer time) comes back moved.
+    std::time_t t = (std::time_t)when;
+    std::tm back{};
+    if (!localtime_r(&t, &back) || back.tm_hour != hour || back.tm_min != minute || back.tm_sec != second)
+        return false;
     *clock = when;
     return true;
 }
@@ -196,7 +201,8 @@ bool SetClock(void* s, const char* value, std::string* why)
 {
     if (ParseClock(value, &Render(s)->clock))
         return true;
-    *why = std::string("--clock takes a local date and time such as 2026-12-31T23:59:00, not '") + value + "'";
+    *why = std::string("--clock takes a local date and time that exists, such as 2026-12-31T23:59:00, not '") +
+           value + "'";
     return false;
 }
 
@@ -282,6 +288,11 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     }
     if (o->pngFramesGiven && o->pngDir.empty()) {
         *error = "--png-frames needs --png DIR";
+        return false;
+    }
+    if (!o->pngFrames.empty() && *o->pngFrames.rbegin() > o->frames) {
+        *error = "--png-frames asks for frame " + std::to_string(*o->pngFrames.rbegin()) + ", past the last of " +
+                 std::to_string(o->frames) + " (--frames)";
         return false;
     }
     if (!o->pngDir.empty() && !o->pngFramesGiven)
