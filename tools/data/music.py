@@ -2,7 +2,7 @@
 
 usage: music.py OUT.xm
 
-A festive arrangement in G major at 130 bpm on 8 channels: lead melody and its echo
+A festive arrangement in G major at 128 bpm on 8 channels: lead melody and its echo
 (the lead again three rows later, quieter, on the other side), plucked harmony, bass,
 a chord pad, bells, drums (kick, snare, toms) and hats with the crash.  Form: an intro
 (8 bars) that swells in from the pad and bells; the main theme (the traditional "Auld
@@ -23,7 +23,7 @@ import sys
 import instruments as I
 import xm
 
-SPEED, BPM = 6, 130
+SPEED, BPM = 6, 128   # a bar lasts 1.875 s, so bar 17 begins at 30.0 s, as the cork pops
 BAR = 16            # rows per bar: four beats of four rows
 ROWS = 64           # rows per pattern: four bars
 TICKS = SPEED - 1   # ticks per row on which a slide moves
