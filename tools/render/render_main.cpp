@@ -11,6 +11,8 @@
 #include "render_paths.h"
 #include "render_signals.h"
 #include "render_video.h"
+#include "render_gif.h"
+#include "render_progress.h"
 #include "show/midnight.h"
 #include "show/show.h"
 #include <cerrno>
@@ -54,7 +56,9 @@ struct RenderRun {
     WavWriter wav;
     std::string wavName;                 // for messages: the --wav file or "the temporary sound file"
     VideoEncoder video;
-    bool writeVideo = false, writePng = false;
+    GifEncoder gif;
+    RenderProgress progress;
+    bool writeVideo = false, writePng = false, writeGif = false;
 
     explicit RenderRun(const RenderOptions& o) : options(o) {}
 
@@ -130,6 +134,13 @@ struct RenderRun {
             Fail(video.failure);
             return;
         }
+        if (video.InPiece())                 // the copy that has just begun a piece: the rest is the renderer's
+            return;
+        if (writeGif && !gif.Frame(pass, pixels, SCREEN_WIDTH, SCREEN_HEIGHT)) {
+            Fail(gif.failure);
+            return;
+        }
+        progress.Update(writeVideo ? video.FramesDone() : pass);
         if (writePng && options.pngFrames.count(pass)) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05d.png", pass);
@@ -202,7 +213,9 @@ int main(int argc, char** argv)
     // becomes the current one.
     if (!ResolveOutputPaths(&options, &error))
         return Refuse(error);
-    bool sound = !options.wavFile.empty() || !options.videoFile.empty();
+    const VideoFormat* format = options.videoFile.empty() ? nullptr : VideoFormatOf(options.videoFile);
+    bool gifOnly = format && format->kind == VIDEO_GIF;   // a GIF is silent
+    bool sound = !options.wavFile.empty() || (format && !gifOnly);
     if (sound && options.frames > WAV_MAX_FRAMES)
         return Refuse("a WAV file holds at most " + std::to_string(WAV_MAX_FRAMES) + " frames of sound (4 GiB), not " +
                       std::to_string(options.frames));
@@ -219,15 +232,19 @@ int main(int argc, char** argv)
     if (!options.traceFile.empty() && !(run.trace = std::fopen(options.traceFile.c_str(), "we")))
         return Error("cannot write " + options.traceFile + Because(errno));
     // With a video, its pieces are forked from the one run below; each ends inside it.
-    run.writeVideo = !options.videoFile.empty();
-    if (run.writeVideo && !run.video.Start(options.videoFile, options.frames + 1))
+    run.writeVideo = format && !gifOnly;
+    if (run.writeVideo && !run.video.Start(options.videoFile, options.frames + 1, format->kind, options.fps))
         return Error(run.video.failure);
+    run.writeGif = gifOnly;
+    if (run.writeGif && !run.gif.Start(options.videoFile, options.from, options.to, options.fps,
+                                       (long long)options.gifLimitMb * 1000000))
+        return Error(run.gif.failure);
     int tempWav = -1;
     if (!options.wavFile.empty()) {
         run.wavName = options.wavFile;
         if (!run.wav.Open(options.wavFile))
             return Error("cannot write " + options.wavFile + Because(run.wav.error));
-    } else if (!options.videoFile.empty()) {
+    } else if (run.writeVideo) {
         run.wavName = "the temporary sound file";
         if ((tempWav = OpenTemporaryFile(&error)) < 0)
             return Error(error);
@@ -240,6 +257,13 @@ int main(int argc, char** argv)
         return Error("cannot enter the data directory " + dataDir + Because(errno));
 
     run.writePng = !options.pngDir.empty();
+    // A video's frames are counted as its pieces take them, a GIF's and long PNG runs' as
+    // the show presents them.
+    const size_t LONG_PNG_RUN = 100;
+    long long total = run.writeVideo ? options.frames + 1 : options.frames;
+    if (format || (run.writePng && options.pngFrames.size() >= LONG_PNG_RUN) || options.progressLines)
+        run.progress.Begin(total, !options.quiet, options.progressLines);
+    run.video.whileWaiting = [&run]() { run.progress.Update(run.video.FramesDone()); };
     run.Run(true, sound);
     if (run.video.InPiece())
         run.video.EndPiece();
@@ -251,6 +275,16 @@ int main(int argc, char** argv)
         else if (!run.video.Finish(tempWav, options.wavFile))
             run.Fail(run.video.failure);
     }
+    if (run.writeGif) {
+        if (run.failed || StopSignal())
+            run.gif.Abandon();
+        else if (!run.gif.Finish())
+            run.Fail(run.gif.failure);
+    }
+    if (!run.failed && !StopSignal())
+        run.progress.End(total);
+    else
+        run.progress.Stop();
     if (tempWav >= 0)
         close(tempWav);
     run.CloseTrace();
