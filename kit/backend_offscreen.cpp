@@ -78,6 +78,10 @@ static bool WaitEvents()
     return false;
 }
 
+static int WaitEventsFor(int) { return WaitEvents() ? 1 : -1; }
+
+static std::string ClipboardText() { return offscreen.clipboard; }
+
 static void Message(const char* caption, const char* text, bool)
 {
     if (offscreen.onMessage)
@@ -141,6 +145,8 @@ const BackendOps offscreenBackend = {
     WindowShow,
     WindowStop,
     WaitEvents,
+    WaitEventsFor,
+    ClipboardText,
     Message,
     Ticks,
     DateNow,

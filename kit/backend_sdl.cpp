@@ -66,6 +66,8 @@ const BackendOps sdlBackend = {
     SdlWindowShow,
     SdlWindowStop,
     SdlWaitEvents,
+    SdlWaitEventsFor,
+    SdlClipboardText,
     SdlMessage,
     Ticks,
     DateNow,

@@ -14,7 +14,9 @@ int main(int argc, char** argv)
     // The greeting's patterns are made here, so a bad greeting is reported before any
     // window opens.
     std::string error;
-    if (!PrepareGreeting(showOptions.greeting, true, DateNow(), &error)) {
+    // With --compose the launcher reads the greeting file into its field, and a phrase that
+    // cannot be drawn is shown there rather than ending the program.
+    if (!PrepareGreeting(showOptions.greeting, !showOptions.compose, DateNow(), &error)) {
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
     }

@@ -50,6 +50,7 @@ bool SetWindow(void* s, const char*, std::string*) { return Show(s)->window = tr
 bool SetMute(void* s, const char*, std::string*) { return Show(s)->mute = true; }
 bool SetSound(void* s, const char*, std::string*) { return Show(s)->sound = true; }
 bool SetRoot(void* s, const char*, std::string*) { return Show(s)->root = true; }
+bool SetCompose(void* s, const char*, std::string*) { return Show(s)->compose = true; }
 
 bool SetScreen(void* s, const char* value, std::string*)
 {
@@ -76,6 +77,9 @@ const OptionRow table[] = {
     {"root", nullptr, "as a screensaver: play in the root window, or xscreensaver's", SetRoot},
     {"window-id", "ID", "as a screensaver: play inside the X window ID (decimal or 0x hex)", SetWindowId},
     {"sound", nullptr, "as a screensaver: with sound (silent otherwise)", SetSound},
+    {"compose", nullptr, "a field in the launcher for your own greeting, and Save video\n"
+                         "(the menu entry starts the show so)",
+     SetCompose},
 };
 const int tableSize = (int)(sizeof table / sizeof table[0]);
 // --help and --version have no setting of their own; the parser answers them.
@@ -147,6 +151,11 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
     }
     if (const char* conflict = GreetingConflict(parsed.greeting)) {
         std::fprintf(err, "%s: %s\n", program, conflict);
+        return 2;
+    }
+    if (parsed.compose && (parsed.greeting.textGiven || !parsed.greeting.file.empty())) {
+        std::fprintf(err, "%s: --compose takes the greeting in the launcher, not from --greeting or --greeting-file\n",
+                     program);
         return 2;
     }
     // xscreensaver names its own window for the hacks it starts.

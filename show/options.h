@@ -11,6 +11,7 @@ struct ShowOptions {
     bool root = false;          // --root: as a screensaver, in the root window (or xscreensaver's)
     unsigned long windowId = 0; // --window-id ID or XSCREENSAVER_WINDOW: inside this X window
     GreetingOptions greeting;   // --greeting, --greeting-file, --midnight
+    bool compose = false;       // --compose: the launcher takes a greeting typed in, and saves videos
 };
 
 extern ShowOptions showOptions; // what main parsed; the defaults for every other caller
