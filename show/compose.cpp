@@ -216,6 +216,7 @@ bool RunComposeLauncher()
                 break;
             ControlSetProgress(CONTROL_PROGRESS, 0);
             ShowSaving(true);
+            ControlFocus(CONTROL_CANCEL);
             if (!save.Start(ControlText(CONTROL_GREETING), CurrentFolder(), ComingYear(DateNow()))) {
                 ShowSaving(false);
                 ControlSetText(CONTROL_SAVED, save.failure.c_str());
