@@ -92,6 +92,27 @@ static std::vector<CellPicture> composed;   // the field's greeting, once it can
 static bool composedOk = true;
 static std::string saveProblem;             // why no video can be saved, "" when one can
 
+// The reason a greeting cannot be drawn, short enough for the preview's place: the phrase
+// by its number rather than quoted whole.
+static std::string ShortReason(const std::string& text, const std::string& why)
+{
+    std::vector<std::string> phrases = SplitPhrases(text, '|');
+    int year = ComingYear(DateNow());
+    for (size_t k = 0; k < phrases.size() && k < GREETING_MAX_PHRASES; k++) {
+        CellPicture unused;
+        std::string problem;
+        if (MakeGreetingPattern(ExpandYear(phrases[k], year), (int)k, &unused, &problem)) {
+            continue;
+        }
+        std::string n = "Phrase " + std::to_string(k + 1);
+        size_t code = problem.find("U+");
+        if (code != std::string::npos)
+            return n + " has a character no installed font has (" + problem.substr(code, problem.find(' ', code) - code) + ")";
+        return n + " is too long for a burst, even in two lines: shorten it";
+    }
+    return why;
+}
+
 // The preview of the first phrase, or the reason a phrase cannot be drawn; START and Save
 // video only while the greeting can be shown.
 static void UpdatePreview()
@@ -104,6 +125,8 @@ static void UpdatePreview()
         why = "Empty: the show's own words";
     } else {
         composedOk = MakeGreeting(text, '|', "The greeting", DateNow(), &composed, &why);
+        if (!composedOk)
+            why = ShortReason(text, why);
     }
     bool preview = composedOk && !composed.empty();
     if (preview) {
