@@ -1,7 +1,7 @@
 # Front door: make run | make test | make setup | make build | make art | make data | make bench | make bench-desktop | make bench-export | make package
 BUILD ?= build
 JOBS  ?= $(shell nproc)
-# The scripts below (test-sanitize, fuzz, run-ctest) build and test with as many jobs.
+# The scripts that make runs (the test runs, the sanitizer build, fuzzing) use as many jobs.
 export JOBS
 
 .PHONY: setup setup-run build build-run test run art data bench bench-desktop bench-export package clean
@@ -50,7 +50,8 @@ bench-desktop: build
 bench-export: build
 	@bench/export.sh $(BUILD)/tools/nivaflare-render
 
-package: build
+# The package needs only the run set (with the icon's renderer) and the programs.
+package: build-run
 	@cd $(BUILD) && cpack -G DEB
 
 art: setup

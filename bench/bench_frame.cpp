@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +118,8 @@ static void BM_HeaviestFrame(benchmark::State& state)
     HeaviestFrame(); // first use makes the scaled copies
     for (auto _ : state) {
         HeaviestFrame();
-        benchmark::DoNotOptimize(kit::ScreenPixels()[0]);
+        uint16_t first = kit::ScreenPixels()[0];
+        benchmark::DoNotOptimize(first);
     }
     KitShutdown();
     kit::OffscreenEnd();

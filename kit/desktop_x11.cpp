@@ -2,18 +2,34 @@
 // root window a screensaver plays in, and the desktop's chosen text resolution.
 #include "kit/internal.h"
 #include <X11/Xlib.h>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace kit {
 
+// One connection, opened at the first question and kept for the run. A server that resets
+// when its last client leaves (a bare Xvfb or xinit) would otherwise reset between SDL's
+// probe and the screen, and refuse connections while it does: the first open is retried
+// for a few seconds for that reason too.
+static Display* Held()
+{
+    static Display* display = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const char* name = std::getenv("DISPLAY");
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!(display = XOpenDisplay(nullptr)) && name && *name && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return display;
+}
+
 unsigned long X11RootWindow()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 0;
-    unsigned long root = (unsigned long)DefaultRootWindow(display);
-    XCloseDisplay(display);
-    return root;
+    Display* display = Held();
+    return display ? (unsigned long)DefaultRootWindow(display) : 0;
 }
 
 static bool badWindow = false;
@@ -25,7 +41,7 @@ static int NoteError(Display*, XErrorEvent*)
 
 bool X11WindowExists(unsigned long xid)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = Held();
     if (!display)
         return false;
     // Xlib's own handler ends the program on a bad window id; SDL would meet one so.
@@ -35,13 +51,12 @@ bool X11WindowExists(unsigned long xid)
     Status ok = XGetWindowAttributes(display, (Window)xid, &attributes);
     XSync(display, False);
     XSetErrorHandler(old);
-    XCloseDisplay(display);
     return ok && !badWindow;
 }
 
 double X11ResourceDpi()
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = Held();
     if (!display)
         return 0;
     // The value desktops set for their fonts (xrdb, the settings daemons).
@@ -53,7 +68,6 @@ double X11ResourceDpi()
         if (end == text || dpi < 0)
             dpi = 0;
     }
-    XCloseDisplay(display);
     return dpi;
 }
 

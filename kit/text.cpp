@@ -5,15 +5,83 @@
 #include "kit/font_faces.h"
 #include "kit/internal.h"
 #include "kit/trace.h"
+#include FT_ADVANCES_H
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 bool IsBlank(uint32_t c)
 {
     return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B);
+}
+
+// One character at one em, rendered once: the bitmap, the advance and where its ink lies.
+struct Glyph {
+    bool loaded = false;                 // a face drew it (the pen moves by advance)
+    int left = 0, top = 0, width = 0, rows = 0, advance = 0;
+    std::vector<uint8_t> bits;           // width * rows, 0/1; empty when not a one-bit bitmap
+    TextGlyphInk ink;
+};
+
+std::map<std::pair<int, uint32_t>, Glyph> glyphs;   // (em, character)
+
+const Glyph& GlyphAt(uint32_t c, int pixelSize)
+{
+    auto key = std::make_pair(pixelSize, c);
+    auto found = glyphs.find(key);
+    if (found != glyphs.end())
+        return found->second;
+    Glyph& g = glyphs[key];
+    FT_Face face = kit::FontFaceFor(c);
+    if (!face || !kit::FontSetPixels(face, pixelSize) ||
+        FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        return g;
+    FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& b = slot->bitmap;
+    g.loaded = true;
+    g.advance = (int)((slot->advance.x + 32) >> 6);
+    g.ink.advance = g.advance;
+    if (b.pixel_mode != FT_PIXEL_MODE_MONO || b.width == 0 || b.rows == 0)
+        return g;
+    g.left = slot->bitmap_left;
+    g.top = -slot->bitmap_top;
+    g.width = (int)b.width;
+    g.rows = (int)b.rows;
+    g.bits.resize((size_t)g.width * g.rows);
+    int x0 = INT_MAX, x1 = INT_MIN, y0 = INT_MAX, y1 = INT_MIN;
+    for (int r = 0; r < g.rows; r++)
+        for (int k = 0; k < g.width; k++) {
+            uint8_t bit = (b.buffer[(ptrdiff_t)r * b.pitch + (k >> 3)] >> (7 - (k & 7))) & 1;
+            g.bits[(size_t)r * g.width + k] = bit;
+            if (bit) {
+                x0 = std::min(x0, k);
+                x1 = std::max(x1, k + 1);
+                y0 = std::min(y0, r);
+                y1 = std::max(y1, r + 1);
+                g.ink.count++;
+            }
+        }
+    if (g.ink.count) {
+        g.ink.inked = true;
+        g.ink.left = g.left + x0;
+        g.ink.right = g.left + x1;
+        g.ink.top = g.top + y0;
+        g.ink.bottom = g.top + y1;
+    }
+    return g;
+}
+
+// Strong right-to-left letters: Hebrew, Arabic, Syriac, Thaana, N'Ko, Samaritan, Mandaic,
+// their presentation forms, and the historic scripts of U+10800-U+10FFF and U+1E800-U+1EFFF.
+bool RightToLeft(uint32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F || c == 0x202B ||
+           c == 0x202E || c == 0x2067;
 }
 
 std::vector<uint32_t> Characters(const char* text)
@@ -55,6 +123,69 @@ uint32_t TextMissingCharacter(const char* text)
     return 0;
 }
 
+uint32_t TextUndrawableCharacter(const char* text, int* why)
+{
+    KIT_TRACE("TextUndrawableCharacter", text ? text : "");
+    *why = TEXT_DRAWABLE;
+    if (!text)
+        return 0;
+    bool ready = kit::FontPrimaryFace() != nullptr;
+    for (uint32_t c : Characters(text)) {
+        if (IsBlank(c))
+            continue;
+        // Drawn left to right one glyph at a time, these would read backwards and unjoined.
+        if (RightToLeft(c)) {
+            *why = TEXT_RIGHT_TO_LEFT;
+            return c;
+        }
+        FT_Face face = ready ? kit::FontFaceFor(c) : nullptr;
+        if (!face) {
+            *why = TEXT_NO_GLYPH;
+            return c;
+        }
+        // A face of fixed-size pictures only (colour emoji) has no outline to draw one bit deep.
+        if (!FT_IS_SCALABLE(face)) {
+            *why = FT_HAS_COLOR(face) ? TEXT_COLOUR_ONLY : TEXT_NO_GLYPH;
+            return c;
+        }
+    }
+    return 0;
+}
+
+int TextWidthBound(const char* text, int pixelSize)
+{
+    KIT_TRACE("TextWidthBound", text ? text : "", pixelSize);
+    if (!text || pixelSize <= 0 || !kit::FontPrimaryFace())
+        return 0;
+    // Unhinted advances straight from the font's metrics, no glyph rendered. Hinting moves
+    // an advance by a pixel or so; two thirds of it, less a blank margin of an em at each
+    // end of two lines, stays below what the lines of the text ink together.
+    double total = 0;
+    for (uint32_t c : Characters(text)) {
+        if (IsBlank(c))
+            continue;
+        FT_Face face = kit::FontFaceFor(c);
+        FT_UInt index = face ? FT_Get_Char_Index(face, c) : 0;
+        FT_Fixed units = 0;
+        if (!index || !face->units_per_EM || FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0)
+            continue;
+        total += (double)units * pixelSize / face->units_per_EM * 2.0 / 3.0;
+    }
+    int bound = (int)total - 4 * pixelSize;
+    return bound > 0 ? bound : 0;
+}
+
+bool TextMeasureLine(const char* text, int pixelSize, std::vector<TextGlyphInk>* out)
+{
+    KIT_TRACE("TextMeasureLine", text ? text : "", pixelSize);
+    out->clear();
+    if (!text || pixelSize < 4 || pixelSize > 256 || !kit::FontPrimaryFace())
+        return false;
+    for (uint32_t c : Characters(text))
+        out->push_back(GlyphAt(c, pixelSize).ink);
+    return true;
+}
+
 bool TextRenderLine(const char* text, int pixelSize, TextMask* out)
 {
     KIT_TRACE("TextRenderLine", text ? text : "", pixelSize);
@@ -69,24 +200,17 @@ bool TextRenderLine(const char* text, int pixelSize, TextMask* out)
     int pen = 0, index = 0;
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
     for (uint32_t c : Characters(text)) {
-        FT_Face face = kit::FontFaceFor(c);
-        if (face && kit::FontSetPixels(face, pixelSize) &&
-            FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
-            FT_GlyphSlot slot = face->glyph;
-            const FT_Bitmap& b = slot->bitmap;
-            if (b.pixel_mode == FT_PIXEL_MODE_MONO && b.width > 0 && b.rows > 0) {
-                Placed p{pen + slot->bitmap_left, -slot->bitmap_top, (int)b.width, (int)b.rows, index + 1, {}};
-                p.bits.resize((size_t)p.width * p.rows);
-                for (int r = 0; r < p.rows; r++)
-                    for (int k = 0; k < p.width; k++)
-                        p.bits[(size_t)r * p.width + k] = (b.buffer[(ptrdiff_t)r * b.pitch + (k >> 3)] >> (7 - (k & 7))) & 1;
+        const Glyph& g = GlyphAt(c, pixelSize);
+        if (g.loaded) {
+            if (!g.bits.empty()) {
+                Placed p{pen + g.left, g.top, g.width, g.rows, index + 1, g.bits};
                 x0 = std::min(x0, p.x);
                 y0 = std::min(y0, p.y);
                 x1 = std::max(x1, p.x + p.width);
                 y1 = std::max(y1, p.y + p.rows);
                 placed.push_back(std::move(p));
             }
-            pen += (int)((slot->advance.x + 32) >> 6);
+            pen += g.advance;
         }
         index++;
     }

@@ -17,6 +17,33 @@ struct TextMask {
 // one can (spaces and other blanks need no glyph).
 uint32_t TextMissingCharacter(const char* text);
 
+// Why a character cannot be drawn: no installed font has it; only a colour picture of it
+// exists (emoji fonts of fixed-size bitmaps); it belongs to a right-to-left script, which
+// would be laid out backwards and unjoined.
+#define TEXT_DRAWABLE      0
+#define TEXT_NO_GLYPH      1
+#define TEXT_COLOUR_ONLY   2
+#define TEXT_RIGHT_TO_LEFT 3
+// The first character of UTF-8 text that cannot be drawn right, with the reason in *why;
+// 0 when every one can.
+uint32_t TextUndrawableCharacter(const char* text, int* why);
+
+// Where one character's ink lies at an em, relative to its pen position on the baseline.
+struct TextGlyphInk {
+    int advance = 0;                  // how far the pen moves, pixels
+    bool inked = false;               // it draws at least one pixel
+    int left = 0, right = 0;          // ink columns: the first, one past the last
+    int top = 0, bottom = 0;          // ink rows, downwards from the baseline: the first, one past the last
+    int count = 0;                    // inked pixels
+};
+// One entry per character of the text, exactly as TextRenderLine places them (each glyph
+// is rendered once per em and kept). False as TextRenderLine.
+bool TextMeasureLine(const char* text, int pixelSize, std::vector<TextGlyphInk>* glyphs);
+
+// A cheap lower bound, from the fonts' metrics alone with no glyph rendered, of the ink
+// width of the text's characters laid out at that em on any number of lines together.
+int TextWidthBound(const char* text, int pixelSize);
+
 // One line at a pixel size (the em), hinted and rendered one bit per pixel, cut to
 // its ink. False when no font is found or the size is outside 4..256.
 bool TextRenderLine(const char* text, int pixelSize, TextMask* out);

@@ -10,7 +10,7 @@
 int RunOnDesktop(const ShowOptions& options)
 {
     if (const char* problem = VideoDesktopProblem()) {
-        std::fprintf(stderr, "nivaflare: %s\n", problem);
+        std::fprintf(stderr, "nivaflare: %s; start it from a terminal inside a desktop session\n", problem);
         return 1;
     }
     if (options.screen >= 0) {

@@ -6,6 +6,7 @@
 #include "kit/date.h"
 #include "kit/text.h"
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,25 +58,6 @@ std::string ExpandYear(const std::string& phrase, int comingYear)
     return out;
 }
 
-// The places a phrase may break into two lines: at each space, or, with no space,
-// between any two characters (text in scripts written without spaces).
-static std::vector<std::pair<std::string, std::string>> LineBreaks(const std::string& phrase)
-{
-    std::vector<std::pair<std::string, std::string>> breaks;
-    bool spaced = phrase.find(' ') != std::string::npos;
-    for (size_t i = 1; i < phrase.size(); i++) {
-        unsigned char c = (unsigned char)phrase[i];
-        if ((c & 0xC0) == 0x80)
-            continue;                         // inside a character
-        if (spaced && phrase[i] != ' ')
-            continue;
-        std::string first = Trim(phrase.substr(0, i)), second = Trim(phrase.substr(i));
-        if (!first.empty() && !second.empty())
-            breaks.push_back({first, second});
-    }
-    return breaks;
-}
-
 struct Layout {
     std::vector<TextMask> lines;
     std::vector<int> firstCharacter;          // characters before each line in the phrase (letters counted)
@@ -124,36 +106,182 @@ static std::vector<int> LetterNumbers(const std::string& line)
     return numbers;
 }
 
+std::string ShownText(const std::string& text)
+{
+    // Control characters (and the ones that turn text around) as escapes, so a message
+    // cannot move the terminal's cursor, colour it or reverse what follows; a long text cut.
+    std::string out;
+    const size_t most = 80;
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        unsigned char c = (unsigned char)text[i];
+        if ((c & 0xC0) != 0x80 && ++shown > most) {
+            out += "...";
+            break;
+        }
+        char code[16];
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        } else if (c == 0xC2 && i + 1 < text.size() && (unsigned char)text[i + 1] >= 0x80 &&
+                   (unsigned char)text[i + 1] <= 0x9F) {
+            std::snprintf(code, sizeof code, "\\u%04x", (unsigned char)text[i + 1]);
+            out += code;
+            i++;
+        } else if (c == 0xE2 && i + 2 < text.size() && (unsigned char)text[i + 1] == 0x80 &&
+                   (unsigned char)text[i + 2] >= 0xAA && (unsigned char)text[i + 2] <= 0xAE) {
+            std::snprintf(code, sizeof code, "\\u%04x", 0x2000 + ((unsigned char)text[i + 2] & 0x3F));
+            out += code;
+            i += 2;
+        } else if (c == 0xE2 && i + 2 < text.size() && (unsigned char)text[i + 1] == 0x81 &&
+                   (unsigned char)text[i + 2] >= 0xA6 && (unsigned char)text[i + 2] <= 0xA9) {
+            std::snprintf(code, sizeof code, "\\u%04x", 0x2040 + ((unsigned char)text[i + 2] & 0x3F));
+            out += code;
+            i += 2;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
+}
+
+// Characters that could be a burst's letters: the blanks and the combining marks, which
+// take no column of their own, are not counted.
+static int LetterCount(const std::string& phrase)
+{
+    int n = 0;
+    for (size_t i = 0; i < phrase.size(); i++) {
+        unsigned char c = (unsigned char)phrase[i];
+        if ((c & 0xC0) == 0x80 || c == ' ' || c == '\t')
+            continue;
+        // U+0300-U+036F combining marks: CC 80 .. CD AF
+        if ((c == 0xCC || (c == 0xCD && i + 1 < phrase.size() && (unsigned char)phrase[i + 1] <= 0xAF)))
+            continue;
+        n++;
+    }
+    return n;
+}
+
+// Every line break of the phrase at one em, judged by its exact ink box from the glyphs'
+// measures (prefix and suffix extremes, so each break costs the same whatever the length),
+// and only those that fit rendered; the narrowest that fits wins, the first of equals.
+static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std::vector<std::string>* bestLines)
+{
+    std::vector<TextGlyphInk> glyphs;
+    if (!TextMeasureLine(phrase.c_str(), pixels, &glyphs))
+        return false;
+    size_t n = glyphs.size();
+    struct Box {
+        int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+        bool Empty() const { return right == INT_MIN; }
+        int Width() const { return Empty() ? 0 : right - left; }
+        int Height() const { return Empty() ? 0 : bottom - top; }
+        void Add(int pen, const TextGlyphInk& g)
+        {
+            if (!g.inked)
+                return;
+            left = std::min(left, pen + g.left);
+            right = std::max(right, pen + g.right);
+            top = std::min(top, g.top);
+            bottom = std::max(bottom, g.bottom);
+        }
+    };
+    std::vector<int> pen(n + 1, 0);
+    for (size_t i = 0; i < n; i++)
+        pen[i + 1] = pen[i] + glyphs[i].advance;
+    std::vector<Box> before(n + 1), after(n + 1);   // characters [0, i) and [i, n)
+    for (size_t i = 0; i < n; i++) {
+        before[i + 1] = before[i];
+        before[i + 1].Add(pen[i], glyphs[i]);
+    }
+    for (size_t i = n; i-- > 0;) {
+        after[i] = after[i + 1];
+        after[i].Add(pen[i], glyphs[i]);
+    }
+    const Box& whole = after[0];
+    if (!whole.Empty() && whole.Width() <= PATTERN_COLUMNS && whole.Height() <= PATTERN_ROWS) {
+        Layout layout;
+        if (LayOut({phrase}, pixels, &layout)) {
+            *best = std::move(layout);
+            *bestLines = {phrase};
+            return true;
+        }
+    }
+    struct Candidate {
+        int width;
+        size_t at;                            // byte of the break
+    };
+    std::vector<Candidate> candidates;
+    bool spaced = phrase.find(' ') != std::string::npos;
+    size_t character = 0;
+    for (size_t i = 1; i < phrase.size(); i++) {
+        unsigned char c = (unsigned char)phrase[i];
+        if ((c & 0xC0) == 0x80)
+            continue;                         // inside a character
+        character++;
+        if (spaced && phrase[i] != ' ')
+            continue;
+        const Box& first = before[character];
+        const Box& second = after[character];
+        if (first.Empty() || second.Empty())
+            continue;
+        int width = std::max(first.Width(), second.Width());
+        if (width <= PATTERN_COLUMNS && first.Height() + GREETING_LINE_GAP + second.Height() <= PATTERN_ROWS)
+            candidates.push_back({width, i});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.width < b.width; });
+    for (const Candidate& k : candidates) {
+        std::string first = Trim(phrase.substr(0, k.at)), second = Trim(phrase.substr(k.at));
+        if (first.empty() || second.empty())
+            continue;
+        Layout layout;
+        if (LayOut({first, second}, pixels, &layout)) {
+            *best = std::move(layout);
+            *bestLines = {first, second};
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out, std::string* error)
 {
-    uint32_t missing = TextMissingCharacter(phrase.c_str());
-    if (missing) {
+    std::string tooLong = "\"" + ShownText(phrase) + "\" does not fit a burst even in two lines at the smallest size; shorten it";
+    // Two lines of 128 columns hold fewer letters than this whatever the font: refused
+    // before any font is asked.
+    if (LetterCount(phrase) > 2 * PATTERN_COLUMNS) {
+        *error = tooLong;
+        return false;
+    }
+    int why = TEXT_DRAWABLE;
+    uint32_t bad = TextUndrawableCharacter(phrase.c_str(), &why);
+    if (bad) {
         char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", (unsigned)missing);
-        *error = std::string("no installed font has the character ") + code + " in \"" + phrase + "\"";
+        std::snprintf(code, sizeof code, "U+%04X", (unsigned)bad);
+        std::string in = " in \"" + ShownText(phrase) + "\"";
+        if (why == TEXT_COLOUR_ONLY)
+            *error = std::string("the character ") + code + in +
+                     " has only a colour picture in the installed fonts, which sparks cannot draw";
+        else if (why == TEXT_RIGHT_TO_LEFT)
+            *error = std::string("the character ") + code + in +
+                     " is of a right-to-left script, which a burst would draw backwards and unjoined";
+        else
+            *error = std::string("no installed font has the character ") + code + in;
+        return false;
+    }
+    // The fonts' metrics bound the width from below with no glyph rendered.
+    if (TextWidthBound(phrase.c_str(), GREETING_MIN_PIXELS) > 2 * PATTERN_COLUMNS) {
+        *error = tooLong;
         return false;
     }
     // Largest em first; at one em, one line before two, and of two the best balanced.
     Layout best;
     std::vector<std::string> bestLines;
-    for (int pixels = GREETING_MAX_PIXELS; pixels >= GREETING_MIN_PIXELS && bestLines.empty(); pixels--) {
-        Layout layout;
-        if (LayOut({phrase}, pixels, &layout)) {
-            best = std::move(layout);
-            bestLines = {phrase};
-            break;
-        }
-        for (const auto& split : LineBreaks(phrase)) {
-            if (!LayOut({split.first, split.second}, pixels, &layout))
-                continue;
-            if (bestLines.empty() || layout.width < best.width) {
-                best = std::move(layout);
-                bestLines = {split.first, split.second};
-            }
-        }
-    }
+    for (int pixels = GREETING_MAX_PIXELS; pixels >= GREETING_MIN_PIXELS && bestLines.empty(); pixels--)
+        BestAtSize(phrase, pixels, &best, &bestLines);
     if (bestLines.empty()) {
-        *error = "\"" + phrase + "\" does not fit a burst even in two lines at the smallest size; shorten it";
+        *error = tooLong;
         return false;
     }
     const int* pair = colourPairs[index % COLOUR_PAIRS];
@@ -208,7 +336,7 @@ bool MakeGreeting(const std::string& text, char separator, const std::string& so
         CellPicture picture;
         std::string why;
         if (!MakeGreetingPattern(ExpandYear(phrases[k], year), (int)k, &picture, &why)) {
-            *error = source + ": " + why;
+            *error = ShownText(source) + ": " + why;
             return false;
         }
         out->push_back(std::move(picture));

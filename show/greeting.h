@@ -21,6 +21,9 @@ std::string ExpandYear(const std::string& phrase, int comingYear);
 // when a character has no glyph or the phrase does not fit at the smallest size.
 bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out, std::string* error);
 
+// Text for a message: control characters escaped (\x1b, \u0085), a long text cut.
+std::string ShownText(const std::string& text);
+
 // The whole greeting from its text: checks, {year}, one pattern per phrase. False with
 // a one-line message naming the problem; `source` names where the text came from.
 bool MakeGreeting(const std::string& text, char separator, const std::string& source, int64_t date,

@@ -48,8 +48,9 @@ const char* GreetingConflict(const GreetingOptions& o)
 
 std::string UserGreetingFile()
 {
+    // A relative XDG_CONFIG_HOME is invalid, and ignored as if unset.
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config)
+    if (config && config[0] == '/')
         return std::string(config) + "/nivaflare/greeting.txt";
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "") + "/.config/nivaflare/greeting.txt";
@@ -102,8 +103,9 @@ bool PrepareGreeting(const GreetingOptions& o, bool readUserFile, int64_t date, 
     } else if (readUserFile) {
         std::string path = UserGreetingFile();
         struct stat st;
-        if (stat(path.c_str(), &st) != 0 && errno == ENOENT)
-            return true;                  // no file of one's own: the show's own message
+        // No file of one's own, nor a folder for it: the show's own message.
+        if (stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            return true;
         if (!ReadTextFile(path, &text, error))
             return false;
         source = path;

@@ -20,7 +20,7 @@ extern const int greetingRowCount;
 const char* GreetingConflict(const GreetingOptions& options);
 
 // The user's own greeting file: $XDG_CONFIG_HOME/nivaflare/greeting.txt, or
-// ~/.config/nivaflare/greeting.txt when that is unset.
+// ~/.config/nivaflare/greeting.txt when that is unset or not an absolute path.
 std::string UserGreetingFile();
 
 // Makes the greeting's patterns before any window opens.

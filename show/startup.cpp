@@ -15,6 +15,7 @@
 #include "show/settings.h"
 #include "show/show.h"
 #include "show/state.h"
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -150,7 +151,7 @@ static void RunShow()
     if (midnightMode) {
         std::string notice = MidnightBegin();
         if (!notice.empty())
-            std::fprintf(stderr, "nivaflare: %s\n", notice.c_str());
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, notice.c_str());
     }
     FrameLoop();
 }

@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 #include "kit/sprite.h"
 #include "kit/video.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 

@@ -80,8 +80,8 @@ TEST_P(DecodeGamePng, MatchesPlainPaletteLookup)
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, DecodeGamePng, testing::Values(
-    GamePng{"pal1.png", 1, 576, 10}, GamePng{"pal2.png", 2, 100, 100}, GamePng{"pal4.png", 4, 352, 9},
-    GamePng{"pal4b.png", 4, 320, 64}, GamePng{"pal8.png", 8, 320, 240}, GamePng{"pal8b.png", 8, 199, 187}));
+    GamePng{"pal1.png", 1, 48, 48}, GamePng{"pal2.png", 2, 48, 48}, GamePng{"pal4.png", 4, 352, 9},
+    GamePng{"pal4b.png", 4, 320, 64}, GamePng{"pal8.png", 8, 320, 240}, GamePng{"pal8b.png", 8, 64, 564}));
 
 TEST(DecodePng, CorruptFilesFail)
 {

@@ -9,7 +9,9 @@
 #include "kit/date.h"
 #include "show/greeting.h"
 #include "show/state.h"
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -260,6 +262,106 @@ TEST(Greeting, EveryBadGreetingIsOneLineAndExitTwoBeforeAnyWindow)
             std::string firstLine = out.output.substr(0, out.output.find('\n'));
             EXPECT_NE(firstLine.find(c.says), std::string::npos) << "one line naming the problem: " << out.output;
         }
+    }
+}
+
+// Text a burst cannot draw right is refused with its reason, and what the message echoes
+// of the text never reaches the terminal raw: no control character but the line's end.
+TEST(Greeting, TextThatCannotBeDrawnRightIsRefusedWithItsReasonAndShownEscaped)
+{
+    bool emoji = std::system("fc-list | grep -qi 'color emoji'") == 0;
+    struct Case {
+        std::string args, says;
+        bool needsEmoji;
+    } cases[] = {
+        {"--greeting " + Quoted("HAPPY \xF0\x9F\x8E\x86 NEW YEAR"), "U+1F386", true},
+        {"--greeting " + Quoted("HAPPY \xF0\x9F\x8E\x86 NEW YEAR"), "only a colour picture", true},
+        {"--greeting " + Quoted("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"), "right-to-left", false},     // Hebrew
+        {"--greeting " + Quoted("\xD8\xB3\xD9\x86\xD8\xA9 \xD8\xB3\xD8\xB9\xD9\x8A\xD8\xAF\xD8\xA9"), "right-to-left",
+         false},                                                                                  // Arabic
+        {"--greeting " + Quoted("HELLO \x1B[2J\x1B]0;owned\x07 WORLD"), "\\x1b[2J\\x1b]0;owned\\x07", false},
+        {"--greeting " + Quoted("ABC\xC2\x9B" "31m"), "\\u009b", false},
+        {"--greeting " + Quoted("ABC\xE2\x80\xAE" "DEF"), "\\u202e", false},
+    };
+    for (const std::string& program : {std::string(NIVA_RENDER_TOOL), std::string(NIVA_BINARY_DIR) + "/nivaflare"}) {
+        for (const Case& c : cases) {
+            if (c.needsEmoji && !emoji)
+                continue;                 // fonts-noto-color-emoji comes with make setup
+            Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + c.args);
+            EXPECT_EQ(out.code, 2) << program << " " << c.args << ": " << out.output;
+            EXPECT_NE(out.output.find(c.says), std::string::npos) << c.args << ": " << out.output;
+            EXPECT_EQ(std::count(out.output.begin(), out.output.end(), '\n'), 1) << out.output;
+            for (unsigned char ch : out.output)
+                EXPECT_TRUE(ch >= 0x20 || ch == '\n') << "a raw control byte " << (int)ch << " in: " << out.output;
+            EXPECT_EQ(out.output.find("\xC2\x9B"), std::string::npos) << out.output;
+            EXPECT_EQ(out.output.find("\xE2\x80\xAE"), std::string::npos) << out.output;
+        }
+    }
+    if (!emoji)
+        GTEST_SKIP() << "no colour emoji font installed (fonts-noto-color-emoji)";
+}
+
+// However long, a phrase that cannot fit is refused at once, from the command line, a
+// file or the user's own file: the bound on its width comes before any layout. (The
+// timeout only keeps a regression from hanging the suite.)
+TEST(Greeting, APhraseOfAnyLengthThatCannotFitIsRefusedAtOnce)
+{
+    std::string dir = MakeTempDir("greeting-long");
+    mkdir((dir + "/nivaflare").c_str(), 0755);
+    std::string years;
+    for (int i = 0; i < 1000; i++)
+        years += "{year}";
+    std::string letters(400, 'A'), spaced;
+    for (int i = 0; i < 300; i++)
+        spaced += "AB ";
+    std::string cjk;
+    for (int i = 0; i < 2000; i++) {
+        uint32_t c = 0x4E00 + i;
+        cjk += (char)(0xE0 | (c >> 12));
+        cjk += (char)(0x80 | ((c >> 6) & 0x3F));
+        cjk += (char)(0x80 | (c & 0x3F));
+    }
+    WriteFile(dir + "/years.txt", years + "\n");
+    WriteFile(dir + "/cjk.txt", cjk + "\n");
+    WriteFile(dir + "/nivaflare/greeting.txt", letters + "\n");
+    std::string render = NIVA_RENDER_TOOL, show = std::string(NIVA_BINARY_DIR) + "/nivaflare";
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    std::string commands[] = {
+        noDisplay + "timeout 20 " + render + " --greeting " + letters,
+        noDisplay + "timeout 20 " + render + " --greeting " + Quoted(spaced),
+        noDisplay + "timeout 20 " + render + " --greeting-file " + dir + "/years.txt",
+        noDisplay + "timeout 20 " + render + " --greeting-file " + dir + "/cjk.txt",
+        noDisplay + "timeout 20 " + show + " --greeting-file " + dir + "/years.txt",
+        noDisplay + "XDG_CONFIG_HOME=" + dir + " timeout 20 " + show,
+    };
+    for (const std::string& command : commands) {
+        Outcome out = RunCommand(command);
+        EXPECT_EQ(out.code, 2) << command.substr(0, 160) << ": " << out.output.substr(0, 300);
+        EXPECT_NE(out.output.find("does not fit"), std::string::npos) << out.output.substr(0, 300);
+        EXPECT_LT(out.output.size(), 400u) << "the message cuts the phrase: " << out.output.size() << " bytes";
+    }
+}
+
+// XDG_CONFIG_HOME: a relative one is ignored, as if unset; one naming a file means there
+// is no greeting file, which is no error. Without a display the show then ends with 1.
+TEST(Greeting, AnUnusableConfigHomeMeansNoGreetingFile)
+{
+    std::string dir = MakeTempDir("greeting-xdg");
+    std::string many;
+    for (int i = 0; i < 41; i++)
+        many += "LINE\n";
+    mkdir((dir + "/rel").c_str(), 0755);
+    mkdir((dir + "/rel/nivaflare").c_str(), 0755);
+    WriteFile(dir + "/rel/nivaflare/greeting.txt", many);
+    WriteFile(dir + "/plain", "x");
+    std::string show = std::string(NIVA_BINARY_DIR) + "/nivaflare";
+    struct Case {
+        std::string env;
+    } cases[] = {{"XDG_CONFIG_HOME=" + dir + "/plain"}, {"XDG_CONFIG_HOME=rel"}, {"XDG_CONFIG_HOME=./rel"}};
+    for (const Case& c : cases) {
+        Outcome out = RunCommand("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + dir + " " + c.env + " " + show);
+        EXPECT_EQ(out.code, 1) << c.env << ": " << out.output;
+        EXPECT_NE(out.output.find("no display"), std::string::npos) << c.env << ": " << out.output;
     }
 }
 

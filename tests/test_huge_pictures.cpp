@@ -3,6 +3,7 @@
 // The first picture fits the sprites' pixel budget and is decoded straight into 5-6-5;
 // every later one is refused from its header, before any of it is decoded.
 #include "helpers/fixtures.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>

@@ -6,6 +6,7 @@
 #include "kit/date.h"
 #include "show/midnight.h"
 #include "show/state.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <ctime>
@@ -75,10 +76,10 @@ TEST(Midnight, AtAnySteadyRateThePopIsWithinATenthOfASecond)
     }
 }
 
-static std::pair<int, std::string> Render(const std::string& args)
+static std::pair<int, std::string> Render(const std::string& args, const std::string& env = "")
 {
     std::string out = MakeTempDir("midnight") + "/out.txt";
-    int status = std::system((std::string(NIVA_RENDER_TOOL) + " " + args + " >" + out + " 2>&1").c_str());
+    int status = std::system((env + " " + NIVA_RENDER_TOOL + " " + args + " >" + out + " 2>&1").c_str());
     std::vector<unsigned char> bytes = ReadFileBytes(out);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
 }
@@ -113,6 +114,32 @@ TEST(Midnight, TheRendererPopsTheCorkInItsOwnClocksFrameOrPlaysOnWithANotice)
     EXPECT_EQ(bad.first, 2);
     bad = Render("--clock 2026-12-31 --frames 1");
     EXPECT_EQ(bad.first, 2);
+}
+
+// A local time the clocks skip does not exist and is refused; one they pass twice is
+// taken. The renderer's notice names the renderer.
+TEST(Midnight, TheClockRefusesATimeThatDoesNotExistAndTheNoticeNamesItsProgram)
+{
+    struct Case {
+        const char* clock;
+        int status;
+    } cases[] = {
+        {"2026-03-29T02:30:00", 2},          // Berlin: 02:00 becomes 03:00
+        {"2026-03-29T02:00:00", 2},
+        {"2026-03-29T03:00:00", 0},
+        {"2026-10-25T02:30:00", 0},          // twice, in summer time and in winter time
+    };
+    for (const Case& c : cases) {
+        auto out = Render(std::string("--frames 1 --clock ") + c.clock, "TZ=Europe/Berlin");
+        EXPECT_EQ(out.first, c.status) << c.clock << ": " << out.second;
+        if (c.status == 2) {
+            EXPECT_NE(out.second.find("--clock takes a local date and time that exists"), std::string::npos)
+                << out.second;
+        }
+    }
+    auto late = Render("--midnight --frames 1 --clock 2026-12-31T23:59:50");
+    ASSERT_EQ(late.first, 0) << late.second;
+    EXPECT_EQ(late.second.find("nivaflare-render: "), 0u) << late.second;
 }
 
 TEST(Midnight, WithoutTheOptionsTheShowMakesNoNewCall)

@@ -5,6 +5,7 @@
 #include "kit/mixer.h"
 #include "kit/music.h"
 #include "kit/sound.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
 #include <cmath>

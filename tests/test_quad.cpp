@@ -8,6 +8,7 @@
 #include "kit/quad.h"
 #include "kit/sprite.h"
 #include "kit/video.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>

@@ -168,7 +168,7 @@ TEST_P(RenderVideoPieces, FfmpegIsFedThePresentedFramesExactlyAndTheVideoShowsTh
     std::vector<unsigned char> said = ReadFileBytes(dir + "/count.txt");
     EXPECT_EQ(std::atoi(std::string(said.begin(), said.end()).c_str()), frames + 1);
     std::string decode = "ffmpeg -v error -i " + dir + "/v.mp4 -vf 'select=gte(n\\," + std::to_string(from) +
-                         ")' -vsync 0 -f rawvideo -pix_fmt bgr24 " + dir + "/end.raw";
+                         ")' -fps_mode passthrough -f rawvideo -pix_fmt bgr24 " + dir + "/end.raw";
     ASSERT_EQ(std::system(decode.c_str()), 0);
     std::vector<unsigned char> video = ReadFileBytes(dir + "/end.raw");
     ASSERT_EQ(video.size(), (frames + 1 - from) * frameBytes);

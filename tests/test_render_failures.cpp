@@ -52,13 +52,13 @@ TEST_P(RenderFailure, ExitsOneWithOneLineAndLeavesNothingUnfinished)
 const FailureCase fullDisk[] = {
     {"trace to /dev/full", "", "", "", "--frames 300 --trace /dev/full", "cannot write /dev/full: No space left on device", ""},
     {"wav to /dev/full", "", "", "", "--frames 300 --wav /dev/full", "cannot write /dev/full: No space left on device", ""},
-    // The third frame's name leads to /dev/full: frames 1 and 2 stay, nothing after the third.
-    {"png frame on /dev/full", "", "", "ln -s /dev/full $D/frame-00003.png", "--frames 10 --png $D",
-     "frame-00003.png: No space left on device", "frame-00001.png frame-00002.png frame-00003.png "},
+    // The frames written before the disk filled go with the rest; an old frame stays.
+    {"png over old frames on a full disk", "D", "300k", "echo old > $D/frame-00150.png",
+     "--frames 160 --png $D --png-frames 150-160", "No space left on device", "frame-00150.png "},
     {"trace on a full disk", "D", "64k", "", "--frames 3000 --trace $D/t.jsonl", "t.jsonl: No space left on device",
-     "t.jsonl "},
+     ""},
     {"png on a full disk", "D", "300k", "", "--frames 160 --png $D --png-frames 150-160",
-     "frame-00151.png: No space left on device", "frame-00150.png "},
+     "frame-00151.png: No space left on device", ""},
     {"video on a full disk", "D", "300k", "", "--frames 600 --video $D/v.mp4", "No space left on device", ""},
     {"temporary sound on a full disk", "T", "300k", "", "--frames 600 --video $D/v.mp4",
      "cannot write the temporary sound file: No space left on device", ""},

@@ -4,6 +4,7 @@
 #include "helpers/render_tool.h"
 #include "helpers/show_run.h"
 #include "kit/internal.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>

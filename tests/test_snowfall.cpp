@@ -4,6 +4,7 @@
 #include "kit/kit.h"
 #include "kit/offscreen.h"
 #include "show/state.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -6,6 +6,7 @@
 #include "kit/internal.h"
 #include "kit/mixer.h"
 #include "kit/sound.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "kit/kit.h"
 #include "kit/sprite.h"
 #include "kit/video.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include "kit/png_write.h"
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include "kit/present_sdl.h"
 #include "kit/video.h"
 #include <SDL.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdlib>
 

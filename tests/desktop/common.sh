@@ -2,7 +2,7 @@
 # the failure line), TOOLS (the commands they need) and SHOTS (the screenshot folder):
 # the tool check (exit 77 when one is missing), a work folder removed at exit with every
 # process the script started (PID the program, HPID a helper, XPID the X server), the
-# failure line with the end of what the program printed, and waiting for the program to end.
+# failure line with what the program printed, and waiting for the program to end.
 
 for tool in $TOOLS; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -19,18 +19,15 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-# The last 100 lines of a log, each cut at 400 characters.
-LogTail() { tail -n 100 "$1" | cut -c1-400; }
-
-# What the program printed is shown up to its last 100 lines: a program stuck in a loop
-# of complaints must not fill the disk with the test's log.
 fail() {
     echo "FAIL ($CASE): $*"
-    if [ -f "$WORK/program.log" ]; then
-        lines=$(wc -l < "$WORK/program.log")
-        [ "$lines" -gt 100 ] && echo "  ($((lines - 100)) earlier lines of the program's output left out)"
-        LogTail "$WORK/program.log" | sed 's/^/  program: /'
-    fi
+    # The end of what the program and the X server wrote, never more than 100 lines each.
+    for log in program xvfb; do
+        [ -s "$WORK/$log.log" ] || continue
+        n=$(wc -l <"$WORK/$log.log")
+        [ "$n" -gt 100 ] && echo "  ($log: the last 100 of $n lines)"
+        tail -n 100 "$WORK/$log.log" | cut -c 1-300 | sed "s/^/  $log: /"
+    done
     exit 1
 }
 

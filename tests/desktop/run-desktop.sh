@@ -16,6 +16,8 @@
 #                  the close box ends it
 #       windowid   --window-id into a window the test opens: no launcher, plays there, SIGTERM ends it
 #       saver      --root with XSCREENSAVER_WINDOW naming the window: the same
+#       rootreset  --root as the only client of a server that resets when its last client
+#                  leaves: it plays in the root window every time, SIGTERM ends it
 #       sigterm    SIGTERM during the show ends it with exit 0
 #       sigint     SIGINT, the same
 #       boxterm    SIGTERM while a message box is up ends the program
@@ -31,10 +33,13 @@ TOOLS="Xvfb xdotool xprop import convert"
 pass() { echo "PASS ($CASE)"; exit 0; }
 
 StartX() {
-    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    # Kept from resetting, but for the case about a server that does.
+    local reset=-noreset
+    [ "$CASE" = rootreset ] && reset=
+    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp $reset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
     XPID=$!
     for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-    [ -s "$WORK/display" ] || fail "Xvfb did not start: $(LogTail "$WORK/xvfb.log")"
+    [ -s "$WORK/display" ] || fail "Xvfb did not start"
     export DISPLAY=:$(head -1 "$WORK/display")
 }
 # Starts the program in the data folder with the given environment words and options.
@@ -97,11 +102,11 @@ cli)
         [ "$got" = "$code" ] || fail "'$opts': exit $got, wanted $code"
         if [ "$where" = out ]; then
             echo "$out" | grep -q -- "$text" || fail "'$opts': stdout lacks '$text': $out"
-            [ -s "$WORK/err" ] && fail "'$opts': wrote to stderr: $(cat "$WORK/err")"
+            [ -s "$WORK/err" ] && fail "'$opts': wrote to stderr: $(tail -n 100 "$WORK/err")"
         else
             [ -z "$out" ] || fail "'$opts': wrote to stdout: $out"
-            [ "$(grep -c . "$WORK/err")" = 1 ] || fail "'$opts': not one line on stderr: $(cat "$WORK/err")"
-            grep -q -- "$text" "$WORK/err" || fail "'$opts': stderr lacks '$text': $(cat "$WORK/err")"
+            [ "$(grep -c . "$WORK/err")" = 1 ] || fail "'$opts': not one line on stderr: $(tail -n 100 "$WORK/err")"
+            grep -q -- "$text" "$WORK/err" || fail "'$opts': stderr lacks '$text': $(tail -n 100 "$WORK/err")"
         fi
     done <<'TABLE'
 --help|0|out|--window-id ID
@@ -128,7 +133,7 @@ nodisplay)
         [ "$(Lines)" = 1 ] || fail "with $env: not one line"
         grep -q "no display" "$WORK/program.log" || fail "with $env: the line does not say there is no display"
         [ $ms -lt 1000 ] || fail "with $env: took $ms ms"
-        echo "with $env: $(LogTail "$WORK/program.log") ($ms ms)"
+        echo "with $env: $(tail -n 100 "$WORK/program.log") ($ms ms)"
     done
     pass
     ;;
@@ -247,6 +252,19 @@ windowid | saver)
     WaitExit 5
     [ "$CODE" = 0 ] || fail "SIGTERM: exit $CODE, wanted 0"
     kill -0 "$HPID" 2>/dev/null || fail "the host window went away"
+    pass
+    ;;
+rootreset)
+    OPTS=--root
+    for run in 1 2 3 4 5 6; do
+        sleep 1                       # the server resets after the last check's tools leave
+        Start SDL_AUDIODRIVER=dummy
+        WaitLit root
+        kill -TERM "$PID"
+        WaitExit 5
+        [ "$CODE" = 0 ] || fail "run $run: exit $CODE, wanted 0: $(cat "$WORK/program.log")"
+        grep -q . "$WORK/program.log" && fail "run $run said: $(cat "$WORK/program.log")"
+    done
     pass
     ;;
 sigterm | sigint)

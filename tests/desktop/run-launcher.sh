@@ -28,7 +28,7 @@ TOOLS="Xvfb xdotool xprop import convert"
 Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XPID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(LogTail "$WORK/xvfb.log")"
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$WORK/display")
 
 RUNDIR=$DATA

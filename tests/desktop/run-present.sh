@@ -28,7 +28,7 @@ REF=$(printf '%s/ref/frame-%05d.png' "$WORK" $FRAME)
 Xvfb -displayfd 3 -screen 0 "${W}x${H}x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XPID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(LogTail "$WORK/xvfb.log")"
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$WORK/display")
 
 (cd "$DATA" && SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=$PRESENT NIVAFLARE_FREEZE_FRAME=$FRAME \
@@ -55,6 +55,7 @@ if [ $((W * 600)) -le $((H * 800)) ]; then BW=$W BH=$((W * 600 / 800)); else BH=
 convert "$REF" -filter point -resize "${BW}x${BH}!" -background black -gravity center -extent "${W}x${H}" \
     "$WORK/expected.png"
 import -window root "$SHOTS/$NAME.png" 2>/dev/null || fail "no screenshot"
+# The count of differing pixels is the first word: ImageMagick 6 prints "0", 7 "0 (0)".
 diff=$(compare -metric AE "$SHOTS/$NAME.png" "$WORK/expected.png" "$SHOTS/$NAME-diff.png" 2>&1)
-[ "$diff" = 0 ] || fail "$diff pixels differ from the renderer's frame $FRAME scaled to ${BW}x$BH (see $SHOTS/$NAME-diff.png)"
+[ "${diff%% *}" = 0 ] || fail "$diff pixels differ from the renderer's frame $FRAME scaled to ${BW}x$BH (see $SHOTS/$NAME-diff.png)"
 echo "PASS ($NAME)"

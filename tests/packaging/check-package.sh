@@ -22,7 +22,7 @@ DEB=$(ls "$WORK"/out/*.deb 2>/dev/null | head -1)
 [ -n "$DEB" ] || fail "no package made"
 
 # lintian: nothing at all to report, pedantic notes included.
-lintian --pedantic --display-experimental --fail-on error,warning,info,pedantic,experimental "$DEB" >"$WORK/lintian.log" 2>&1
+lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental "$DEB" >"$WORK/lintian.log" 2>&1
 status=$?
 grep -v "running with root privileges" "$WORK/lintian.log"
 [ $status = 0 ] || fail "lintian found faults"

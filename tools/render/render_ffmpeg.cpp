@@ -8,25 +8,42 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
-bool FfmpegAvailable()
+static std::string ffmpegPath;
+
+bool FindFfmpeg()
 {
     const char* path = std::getenv("PATH");
     std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    char* here = getcwd(nullptr, 0);
+    std::string cwd = here ? here : "";
+    std::free(here);
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t colon = dirs.find(':', start);
         if (colon == std::string::npos)
             colon = dirs.size();
         std::string dir = dirs.substr(start, colon - start);
-        if (access(((dir.empty() ? "." : dir) + "/ffmpeg").c_str(), X_OK) == 0)
-            return true;
         start = colon + 1;
+        // An empty or relative entry means the folder the renderer was started in, not the
+        // data folder it goes on to run in.
+        if (dir.empty() || dir[0] != '/') {
+            if (cwd.empty())
+                continue;
+            dir = dir.empty() ? cwd : cwd + "/" + dir;
+        }
+        std::string candidate = dir + "/ffmpeg";
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+            ffmpegPath = candidate;
+            return true;
+        }
     }
     return false;
 }
@@ -36,6 +53,30 @@ std::string TemporaryFolder()
     const char* tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? tmp : "/tmp";
 }
+
+bool FixTemporaryFolder(std::string* error)
+{
+    std::string dir = TemporaryFolder();
+    if (dir[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (!here) {
+            *error = "cannot tell where TMPDIR " + dir + " is: " + std::strerror(errno);
+            return false;
+        }
+        dir = std::string(here) + "/" + dir;
+        std::free(here);
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK | X_OK) != 0) {
+        int error_ = errno;
+        *error = "cannot make a temporary file in " + dir + ": " +
+                 (stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? "not a folder" : std::strerror(error_));
+        return false;
+    }
+    return true;
+}
+
 
 int OpenTemporaryFile(std::string* error)
 {
@@ -112,7 +153,8 @@ bool FfmpegChild::Spawn(const std::vector<std::string>& args, const std::vector<
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    int spawned = posix_spawnp(&pid, "ffmpeg", &actions, &attr, argv.data(), environ);
+    int spawned = ffmpegPath.empty() ? posix_spawnp(&pid, "ffmpeg", &actions, &attr, argv.data(), environ)
+                                     : posix_spawn(&pid, ffmpegPath.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (feed) {

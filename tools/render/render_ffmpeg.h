@@ -7,13 +7,18 @@
 #include <vector>
 #include <sys/types.h>
 
-bool FfmpegAvailable();                  // an executable ffmpeg on PATH
+// Finds the ffmpeg PATH names and keeps its absolute path for every later start; called
+// in the folder the renderer was started in (an empty PATH entry means that one).
+bool FindFfmpeg();
 
 // A temporary file in $TMPDIR (else /tmp), already removed from its folder: it lives only
 // as long as the descriptor, so no path out of the renderer leaves it behind. -1 and a
 // message in `error` on failure.
 int OpenTemporaryFile(std::string* error);
 std::string TemporaryFolder();           // $TMPDIR, else /tmp
+// Before the renderer leaves its starting folder: a relative TMPDIR made absolute against
+// it, and the folder checked. False with a message.
+bool FixTemporaryFolder(std::string* error);
 
 struct FfmpegChild {
     // `handed` are the renderer's descriptors ffmpeg opens as HandedName(0), HandedName(1), ...

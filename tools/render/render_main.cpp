@@ -4,6 +4,7 @@
 #include "common/screen.h"
 #include "kit/input.h"
 #include "kit/offscreen.h"
+#include "render_atomic.h"
 #include "render_options.h"
 #include "render_outputs.h"
 #include "render_patterns.h"
@@ -53,6 +54,8 @@ struct RenderRun {
     bool failed = false;
     std::string failure;
     FILE* trace = nullptr;
+    OutputFile traceOut, wavOut;
+    OutputFolder pngOut, patternsOut;
     WavWriter wav;
     std::string wavName;                 // for messages: the --wav file or "the temporary sound file"
     VideoEncoder video;
@@ -144,7 +147,7 @@ struct RenderRun {
         if (writePng && options.pngFrames.count(pass)) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05d.png", pass);
-            if (!WriteFramePng(options.pngDir + name, pixels, SCREEN_WIDTH, SCREEN_HEIGHT))
+            if (!WriteFramePng(pngOut.PathOf(name + 1), pixels, SCREEN_WIDTH, SCREEN_HEIGHT))
                 Fail("cannot write " + options.pngDir + name + Because(errno));
         }
     }
@@ -183,6 +186,27 @@ static int Error(const std::string& why)
     return 1;
 }
 
+// Every output renamed into place, or, after a failure or a stop, every one removed.
+static void EndOutputs(RenderRun& run)
+{
+    std::string error;
+    bool keep = !run.failed && !StopSignal();
+    for (OutputFile* f : {&run.wavOut, &run.traceOut})
+        if (keep && f->fd >= 0 && !f->Commit(&error)) {
+            run.Fail(error);
+            keep = false;
+        }
+    for (OutputFolder* f : {&run.pngOut, &run.patternsOut})
+        if (keep && !f->target.empty() && !f->Commit(&error)) {
+            run.Fail(error);
+            keep = false;
+        }
+    run.wavOut.Discard();
+    run.traceOut.Discard();
+    run.pngOut.Discard();
+    run.patternsOut.Discard();
+}
+
 int main(int argc, char** argv)
 {
     RenderOptions options;
@@ -193,6 +217,9 @@ int main(int argc, char** argv)
         PrintRenderHelp(stdout);
         return 0;
     }
+    int forcedPieces = 0;
+    if (!options.videoFile.empty() && !VideoPiecesForced(&forcedPieces, &error))
+        return Refuse(error);
     // The greeting before anything is written: {year} counts from the date the show will see.
     int64_t date = options.clock;
     if (!date && options.year) {
@@ -213,24 +240,40 @@ int main(int argc, char** argv)
     // becomes the current one.
     if (!ResolveOutputPaths(&options, &error))
         return Refuse(error);
+    if (!options.videoFile.empty() && !VideoFormatOf(options.videoFile))
+        return Refuse("--video makes " + VideoEndingsThatWork() + " files, not '" + options.videoFile + "'");
     const VideoFormat* format = options.videoFile.empty() ? nullptr : VideoFormatOf(options.videoFile);
     bool gifOnly = format && format->kind == VIDEO_GIF;   // a GIF is silent
     bool sound = !options.wavFile.empty() || (format && !gifOnly);
     if (sound && options.frames > WAV_MAX_FRAMES)
         return Refuse("a WAV file holds at most " + std::to_string(WAV_MAX_FRAMES) + " frames of sound (4 GiB), not " +
                       std::to_string(options.frames));
-    if (!options.videoFile.empty() && !FfmpegAvailable())
+    // What the run reads and where its temporary files go, checked before anything is written.
+    std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    if (!IsDirectory(dataDir) || access(dataDir.c_str(), X_OK) != 0)
+        return Error("cannot enter the data directory " + dataDir +
+                     Because(IsDirectory(dataDir) || errno != 0 ? errno : ENOTDIR));
+    if (!options.videoFile.empty() && !FindFfmpeg())
         return Error("--video needs ffmpeg, which is not installed (apt-get install ffmpeg)");
+    if (!options.videoFile.empty() && !FixTemporaryFolder(&error))
+        return Error(error);
     CatchStopSignals();
-    if (!options.patternsDir.empty() && !IsDirectory(options.patternsDir) &&
-        mkdir(options.patternsDir.c_str(), 0755) != 0)
-        return Error("cannot create " + options.patternsDir + Because(errno));
 
     RenderRun run(options);
-    if (!options.pngDir.empty() && !IsDirectory(options.pngDir) && mkdir(options.pngDir.c_str(), 0755) != 0)
-        return Error("cannot create " + options.pngDir + Because(errno));
-    if (!options.traceFile.empty() && !(run.trace = std::fopen(options.traceFile.c_str(), "we")))
-        return Error("cannot write " + options.traceFile + Because(errno));
+    if (!options.patternsDir.empty() && !run.patternsOut.Open(options.patternsDir, &error))
+        return Error(error);
+    if (!options.pngDir.empty() && !run.pngOut.Open(options.pngDir, &error))
+        return Error(error);
+    if (!options.traceFile.empty()) {
+        if (!run.traceOut.Open(options.traceFile, &error))
+            return Error(error);
+        int own = dup(run.traceOut.fd);
+        if (own < 0 || !(run.trace = fdopen(own, "we"))) {
+            if (own >= 0)
+                close(own);
+            return Error("cannot write " + options.traceFile + Because(errno));
+        }
+    }
     // With a video, its pieces are forked from the one run below; each ends inside it.
     run.writeVideo = format && !gifOnly;
     if (run.writeVideo && !run.video.Start(options.videoFile, options.frames + 1, format->kind, options.fps))
@@ -242,7 +285,9 @@ int main(int argc, char** argv)
     int tempWav = -1;
     if (!options.wavFile.empty()) {
         run.wavName = options.wavFile;
-        if (!run.wav.Open(options.wavFile))
+        if (!run.wavOut.Open(options.wavFile, &error))
+            return Error(error);
+        if (!run.wav.OpenFd(run.wavOut.fd))
             return Error("cannot write " + options.wavFile + Because(run.wav.error));
     } else if (run.writeVideo) {
         run.wavName = "the temporary sound file";
@@ -252,7 +297,6 @@ int main(int argc, char** argv)
             return Error("cannot write " + run.wavName + Because(run.wav.error));
     }
 
-    std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (chdir(dataDir.c_str()) != 0)
         return Error("cannot enter the data directory " + dataDir + Because(errno));
 
@@ -272,7 +316,7 @@ int main(int argc, char** argv)
     if (run.writeVideo) {
         if (run.failed || StopSignal())
             run.video.Abandon();
-        else if (!run.video.Finish(tempWav, options.wavFile))
+        else if (!run.video.Finish(tempWav >= 0 ? tempWav : run.wavOut.fd, options.wavFile))
             run.Fail(run.video.failure);
     }
     if (run.writeGif) {
@@ -288,14 +332,17 @@ int main(int argc, char** argv)
     if (tempWav >= 0)
         close(tempWav);
     run.CloseTrace();
+    // The table stays filled after the show ends, so the patterns written are those it used.
+    if (!options.patternsDir.empty() && !run.failed && !StopSignal() &&
+        !WritePatternFiles(options.patternsDir, [&run](const std::string& name) { return run.patternsOut.PathOf(name); },
+                           &error))
+        run.Fail(error);
+    EndOutputs(run);
     if (int signo = StopSignal()) {
         std::fprintf(stderr, "nivaflare-render: stopped by %s%s\n", SignalName(signo),
-                     options.videoFile.empty() ? "" : "; no video written");
+                     options.videoFile.empty() ? "; nothing written" : "; no video written");
         return 128 + signo;
     }
-    // The table stays filled after the show ends, so the patterns written are those it used.
-    if (!options.patternsDir.empty() && !run.failed && !WritePatternFiles(options.patternsDir, &error))
-        run.Fail(error);
     if (run.failed)
         return Error(run.failure);
     return 0;

@@ -87,6 +87,11 @@ bool ParseClock(const std::string& text, int64_t* clock)
     int64_t when = DateLocal(year, month, day, hour, minute, second);
     if (when <= 0)
         return false;                     // 31 April and the like
+    // A time the clocks skip (the hour lost to summer time) comes back moved.
+    std::time_t t = (std::time_t)when;
+    std::tm back{};
+    if (!localtime_r(&t, &back) || back.tm_hour != hour || back.tm_min != minute || back.tm_sec != second)
+        return false;
     *clock = when;
     return true;
 }
@@ -198,7 +203,8 @@ bool SetClock(void* s, const char* value, std::string* why)
 {
     if (ParseClock(value, &Render(s)->clock))
         return true;
-    *why = std::string("--clock takes a local date and time such as 2026-12-31T23:59:00, not '") + value + "'";
+    *why = std::string("--clock takes a local date and time that exists, such as 2026-12-31T23:59:00, not '") +
+           value + "'";
     return false;
 }
 
@@ -344,12 +350,10 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
         *error = "--png-frames needs --png DIR";
         return false;
     }
+    // A name of no kind we write is refused once the paths are checked (render_main.cpp),
+    // after the refusals that say more (a folder, a stream, a list of files).
     const VideoFormat* format = o->videoFile.empty() ? nullptr : VideoFormatOf(o->videoFile);
-    if (!o->videoFile.empty() && !format) {
-        *error = "--video makes " + VideoEndingsThatWork() + " files, not '" + o->videoFile + "'";
-        return false;
-    }
-    if (o->fps && !format) {
+    if (o->fps && o->videoFile.empty()) {
         *error = "--fps needs --video FILE";
         return false;
     }
@@ -384,6 +388,11 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     }
     if (!o->fps && format)
         o->fps = format->defaultFps;
+    if (!o->pngFrames.empty() && *o->pngFrames.rbegin() > o->frames) {
+        *error = "--png-frames asks for frame " + std::to_string(*o->pngFrames.rbegin()) + ", past the last of " +
+                 std::to_string(o->frames) + " (--frames)";
+        return false;
+    }
     if (!o->pngDir.empty() && !o->pngFramesGiven)
         for (int f = 1; f <= o->frames; f++)
             o->pngFrames.insert(f);

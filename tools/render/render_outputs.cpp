@@ -28,6 +28,10 @@ static void Header(unsigned char* h, uint32_t dataBytes)
     Put32(h + 40, dataBytes);
 }
 
+// Until Close knows the length, the header says what a stream's does: as long as the data
+// run. A file that can seek back gets its true sizes on Close; a pipe keeps this one.
+static const uint32_t STREAMING_SIZE = 0xFFFFFFFFu;
+
 bool WavWriter::Begin()
 {
     if (!file) {
@@ -36,15 +40,11 @@ bool WavWriter::Begin()
     }
     unsigned char h[44];
     Header(h, 0);
+    Put32(h + 4, STREAMING_SIZE);
+    Put32(h + 40, STREAMING_SIZE);
     if (std::fwrite(h, 1, 44, file) != 44)
         error = errno;
     return error == 0;
-}
-
-bool WavWriter::Open(const std::string& path)
-{
-    file = std::fopen(path.c_str(), "wb");
-    return Begin();
 }
 
 bool WavWriter::OpenFd(int fd)
@@ -84,7 +84,10 @@ bool WavWriter::Close()
         return false;
     unsigned char h[44];
     Header(h, dataBytes);
-    if (!error && (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, 44, file) != 44 || std::fflush(file) != 0))
+    if (!error && std::fflush(file) != 0)
+        error = errno ? errno : EIO;
+    bool seekable = lseek(fileno(file), 0, SEEK_CUR) >= 0;
+    if (!error && seekable && (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, 44, file) != 44 || std::fflush(file) != 0))
         error = errno ? errno : EIO;
     if (std::fclose(file) != 0 && !error)
         error = errno ? errno : EIO;

@@ -15,12 +15,12 @@ constexpr int SAMPLES_PER_PRESENT = 588;
 constexpr uint32_t WAV_MAX_DATA_BYTES = 0xFFFFFFFFu - 36;   // RIFF sizes count in 32 bits
 constexpr int WAV_MAX_FRAMES = (int)(WAV_MAX_DATA_BYTES / (SAMPLES_PER_PRESENT * 4)) - 1;
 
-// A 16-bit stereo WAV file written as it grows; the header is completed on Close.
+// A 16-bit stereo WAV file written as it grows; the header is completed on Close where
+// the file can seek, else it keeps the streaming header (sizes 0xFFFFFFFF).
 struct WavWriter {
     FILE* file = nullptr;
     uint32_t dataBytes = 0;
     int error = 0;                                 // errno of the first failure, 0 while none
-    bool Open(const std::string& path);
     bool OpenFd(int fd);                           // a file already open for writing; the writer owns a copy of fd
     bool Write(const int16_t* stereo, int frames); // false once anything failed
     bool Close();                                  // false if any write, the header or the close failed

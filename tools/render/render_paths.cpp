@@ -1,6 +1,8 @@
 // render_paths.cpp -- resolving the output paths and telling whether two are one file.
 #include "render_paths.h"
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -111,6 +113,65 @@ bool IsFrameName(const std::string& name, const std::set<int>& frames)
     return frames.count(std::atoi(digits.c_str())) != 0;
 }
 
+// Containers that ffmpeg ends as a list beside files of their own: the export makes one file.
+bool ManyFileContainer(const std::string& path)
+{
+    static const char* lists[] = {".m3u8", ".m3u", ".mpd", ".ism", ".f4m"};
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return false;
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        c = (char)std::tolower((unsigned char)c);
+    for (const char* list : lists)
+        if (ext == list)
+            return true;
+    return false;
+}
+
+bool IsStream(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// What can be said of each output before anything runs.
+bool CheckOutput(const Output& out, const RenderOptions& o, std::string* error)
+{
+    const std::string& path = *out.path;
+    struct stat st;
+    bool exists = stat(path.c_str(), &st) == 0;
+    std::string name = std::string(out.option) + " " + path;
+    if (Base(path).size() > NAME_MAX) {
+        *error = name + ": the name is longer than " + std::to_string(NAME_MAX) + " bytes";
+        return false;
+    }
+    bool folder = out.folder || out.path == &o.patternsDir;
+    if (folder && exists && !S_ISDIR(st.st_mode)) {
+        *error = name + " is not a folder";
+        return false;
+    }
+    if (!folder && exists && S_ISDIR(st.st_mode)) {
+        *error = name + " is a folder; name a file in it";
+        return false;
+    }
+    if (out.path == &o.videoFile) {
+        if (ManyFileContainer(path)) {
+            *error = name + ": that container is a list of files; the export makes one file (.mp4, .mkv, .webm ...)";
+            return false;
+        }
+        if (IsStream(path)) {
+            *error = name + " is not a file: a video is finished by seeking back, which a stream cannot";
+            return false;
+        }
+    }
+    if (out.path == &o.wavFile && !o.videoFile.empty() && IsStream(path)) {
+        *error = name + " is a stream, and --video reads the sound back from the WAV file";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ResolveOutputPaths(RenderOptions* o, std::string* error)
@@ -122,6 +183,8 @@ bool ResolveOutputPaths(RenderOptions* o, std::string* error)
         if (path.empty())
             continue;
         path = WithoutTrailingSlashes(path);
+        if (path == "-" && !out.folder && out.path != &o->patternsDir)
+            path = "/dev/stdout";         // the usual name for standard output
         if (path[0] == '/')
             continue;
         if (cwd.empty()) {
@@ -137,6 +200,9 @@ bool ResolveOutputPaths(RenderOptions* o, std::string* error)
         path = (cwd == "/" ? "" : cwd) + "/" + path;
     }
 
+    for (const Output& out : outputs)
+        if (!out.path->empty() && !CheckOutput(out, *o, error))
+            return false;
     for (size_t i = 0; i < outputs.size(); i++) {
         if (outputs[i].path->empty())
             continue;

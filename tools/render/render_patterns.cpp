@@ -2,7 +2,9 @@
 #include "render_patterns.h"
 #include "effects/burst_patterns.h"
 #include "kit/png_palette.h"
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Palette index 0 black, then the spark colours in the order the data tools use.
@@ -19,7 +21,8 @@ static uint8_t PaletteIndex(int sparkClass)
     return 0;
 }
 
-bool WritePatternFiles(const std::string& dir, std::string* error)
+bool WritePatternFiles(const std::string& dir, const std::function<std::string(const std::string&)>& pathOf,
+                       std::string* error)
 {
     for (int n = 0; n < PATTERN_COUNT; n++) {
         int x0 = PATTERN_COLUMNS, y0 = PATTERN_ROWS, x1 = -1, y1 = -1;
@@ -38,9 +41,9 @@ bool WritePatternFiles(const std::string& dir, std::string* error)
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
                 indices[(size_t)y * w + x] = PaletteIndex(BurstPatternTable[x0 + x][y0 + y][n]);
-        std::string path = dir + "/mess" + std::to_string(n) + ".png";
-        if (!kit::WritePngPalette(path, indices.data(), w, h, palette, 9)) {
-            *error = "cannot write " + path;
+        std::string name = "mess" + std::to_string(n) + ".png";
+        if (!kit::WritePngPalette(pathOf(name), indices.data(), w, h, palette, 9)) {
+            *error = "cannot write " + dir + "/" + name + ": " + std::strerror(errno);
             return false;
         }
     }

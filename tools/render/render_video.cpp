@@ -1,10 +1,12 @@
 // render_video.cpp -- the pieces of the video, forked from the show, their ffmpegs, the
 // sound and the join.
 #include "render_video.h"
+#include "render_atomic.h"
 #include "render_signals.h"
 #include "common/screen.h"
 #include "kit/frame_rate.h"
 #include "kit/png_write.h"
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -27,33 +30,33 @@ static int Processors()
     return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
 }
 
+bool VideoPiecesForced(int* count, std::string* error)
+{
+    *count = 0;
+    const char* forced = std::getenv("NIVAFLARE_VIDEO_PIECES");
+    if (!forced)
+        return true;
+    std::string text = forced;
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::atoi(forced) < 1 || std::atoi(forced) > VIDEO_MAX_PIECES) {
+        *error = "NIVAFLARE_VIDEO_PIECES takes a number of pieces from 1 to " + std::to_string(VIDEO_MAX_PIECES) +
+                 ", not '" + text + "'";
+        return false;
+    }
+    *count = std::atoi(forced);
+    return true;
+}
+
 // A piece for every two processors, at most eight; a piece
 // shorter than two seconds is not worth its start. NIVAFLARE_VIDEO_PIECES sets the count.
 int VideoPieceCount(int frames)
 {
-    if (const char* forced = std::getenv("NIVAFLARE_VIDEO_PIECES")) {
-        int n = std::atoi(forced);
-        if (n >= 1 && n <= 64)
-            return std::min(n, std::max(frames, 1));
-    }
+    int n = 0;
+    std::string ignored;
+    if (VideoPiecesForced(&n, &ignored) && n > 0)
+        return std::min(n, std::max(frames, 1));
     int count = std::max(1, std::min(8, Processors() / 2));
     return std::max(1, std::min(count, frames / 150));
-}
-
-// "/a/b/show.mp4" -> "/a/b/.show-XXXXXX.mp4": hidden, in the same folder (so the rename
-// is atomic), with the extension ffmpeg picks the container by.
-static std::string TempNameBeside(const std::string& path, int* suffixLength)
-{
-    size_t slash = path.find_last_of('/');
-    std::string dir = path.substr(0, slash + 1), base = path.substr(slash + 1);
-    size_t dot = base.find_last_of('.');
-    std::string stem = base, ext;
-    if (dot != std::string::npos && dot > 0) {
-        stem = base.substr(0, dot);
-        ext = base.substr(dot);
-    }
-    *suffixLength = (int)ext.size();
-    return dir + "." + stem + "-XXXXXX" + ext;
 }
 
 bool VideoEncoder::Start(const std::string& videoPath, int frames, VideoKind videoKind, int rate)
@@ -89,6 +92,11 @@ bool VideoEncoder::Start(const std::string& videoPath, int frames, VideoKind vid
         return false;
     }
     reports = static_cast<Report*>(shared);
+    // The sound's file too, before the show: a TMPDIR that cannot take it fails now.
+    if ((audioFd = OpenTemporaryFile(&failure)) < 0) {
+        Abandon();
+        return false;
+    }
     pieces.resize(count);
     for (int k = 0; k < count; k++) {
         pieces[k].first = (int)((long long)frames * k / count);
@@ -120,20 +128,8 @@ bool VideoEncoder::Frame(const uint16_t* pixels, int width, int height)
         }
         frame.resize((size_t)width * height * 3);
         kit::Widen565RowsBgr(pixels, (size_t)width * height, frame.data());
-        const uint8_t* bytes = frame.data();
-        size_t left = frame.size();
-        while (left > 0) {
-            ssize_t n = write(feedFd, bytes, left);
-            if (n < 0 && errno == EINTR && !StopSignal())
-                continue;
-            if (n <= 0) {
-                // EPIPE: ffmpeg has gone, and its status says why, unless it says nothing.
-                failure = "ffmpeg stopped taking the frames of " + PieceName(piece);
-                EndPiece();
-            }
-            bytes += n;
-            left -= (size_t)n;
-        }
+        if (!Feed(frame.data(), frame.size()))
+            EndPiece();
         reports[piece].fed++;
         if (++frameCount == pieceEnd)
             EndPiece();
@@ -150,6 +146,39 @@ bool VideoEncoder::Frame(const uint16_t* pixels, int width, int height)
             break;
         }
     frameCount++;
+    return true;
+}
+
+// The frame into the pipe, without blocking: a stop signal or an ffmpeg that takes nothing
+// for PIECE_STALL_SECONDS ends the piece (its ffmpeg is then killed, not waited for).
+bool VideoEncoder::Feed(const uint8_t* bytes, size_t left)
+{
+    auto since = std::chrono::steady_clock::now();
+    while (left > 0) {
+        if (StopSignal())
+            return false;
+        ssize_t n = write(feedFd, bytes, left);
+        if (n > 0) {
+            bytes += n;
+            left -= (size_t)n;
+            since = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (std::chrono::steady_clock::now() - since > std::chrono::seconds(PIECE_STALL_SECONDS)) {
+                failure = "ffmpeg took no frame of " + PieceName(piece) + " for " +
+                          std::to_string(PIECE_STALL_SECONDS) + " s";
+                stalled = true;
+                return false;
+            }
+            pollfd p = {feedFd, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        // EPIPE: ffmpeg has gone, and its status says why, unless it says nothing.
+        failure = "ffmpeg stopped taking the frames of " + PieceName(piece);
+        return false;
+    }
     return true;
 }
 
@@ -194,6 +223,27 @@ bool VideoEncoder::ForkPiece(int index)
     args.insert(args.end(), codec.begin(), codec.end());
     if (!encoder.Start(args, {}, pieces[index].fd, &feedFd, &failure))
         EndPiece();
+    fcntl(feedFd, F_SETFL, fcntl(feedFd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// ffmpeg tells MPEG-TS by a run of more than ten packets; a piece of a frame or two of
+// black is shorter. Null packets (PID 0x1FFF), which every reader skips, make up the run.
+bool VideoEncoder::PadPiece(int fd)
+{
+    const off_t least = 16 * 204;
+    off_t size = lseek(fd, 0, SEEK_END);
+    if (size < 0)
+        return false;
+    unsigned char packet[188];
+    std::memset(packet, 0xFF, sizeof packet);
+    packet[0] = 0x47;
+    packet[1] = 0x1F;
+    packet[2] = 0xFF;
+    packet[3] = 0x10;
+    for (; size < least; size += (off_t)sizeof packet)
+        if (write(fd, packet, sizeof packet) != (ssize_t)sizeof packet)
+            return false;
     return true;
 }
 
@@ -201,12 +251,16 @@ void VideoEncoder::EndPiece()
 {
     std::string why = failure;
     bool ok = false;
-    if (StopSignal()) {
+    if (StopSignal() || stalled) {
         encoder.Kill();
     } else if (encoder.pid > 0) {
         close(feedFd);
         feedFd = -1;
         ok = encoder.Wait(PieceName(piece), &why) && failure.empty();
+    }
+    if (ok && kind != VIDEO_WEBM && !PadPiece(pieces[piece].fd)) {
+        why = "cannot finish " + PieceName(piece) + ": " + std::strerror(errno);
+        ok = false;
     }
     if (!ok)
         std::snprintf(reports[piece].failure, sizeof reports[piece].failure, "%s", why.c_str());
@@ -268,11 +322,6 @@ void VideoEncoder::StopPieces()
 bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
 {
     // The sound is encoded while the last pieces finish.
-    int audioFd = OpenTemporaryFile(&failure);
-    if (audioFd < 0) {
-        Abandon();
-        return false;
-    }
     std::vector<int> handed;
     std::string sound = wavPath;
     if (wavFd >= 0) {
@@ -322,7 +371,8 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
         ok = false;
     }
 
-    // The join: the pieces in order and the sound, both copied.
+    // The join: the pieces in order and the sound, both copied. No -shortest: newer
+    // ffmpeg cuts the video at the sound's last packet with it and drops the last frames.
     int listFd = ok ? memfd_create("video-pieces", MFD_CLOEXEC) : -1;
     if (ok) {
         handed = {listFd, audioFd};
@@ -334,8 +384,7 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
         FfmpegChild join;
         std::vector<std::string> joinArgs = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat",
                                              "-safe", "0", "-i", FfmpegChild::HandedName(0), "-i",
-                                             FfmpegChild::HandedName(1), "-map", "0:v", "-map", "1:a", "-c", "copy",
-                                             "-shortest"};
+                                             FfmpegChild::HandedName(1), "-map", "0:v", "-map", "1:a", "-c", "copy"};
         // The index first, so a player on the web or a phone starts before the file is in.
         if (kind == VIDEO_MP4)
             joinArgs.insert(joinArgs.end(), {"-movflags", "+faststart"});
@@ -347,7 +396,11 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
     }
     if (listFd >= 0)
         close(listFd);
-    close(audioFd);
+    struct stat written;
+    if (ok && !StopSignal() && (stat(tempPath.c_str(), &written) != 0 || written.st_size == 0)) {
+        failure = "ffmpeg wrote nothing for " + finalPath;
+        ok = false;
+    }
     if (ok && !StopSignal()) {
         if (rename(tempPath.c_str(), finalPath.c_str()) == 0)
             tempPath.clear();
@@ -370,6 +423,10 @@ void VideoEncoder::Abandon()
             close(p.fd);
             p.fd = -1;
         }
+    if (audioFd >= 0) {
+        close(audioFd);
+        audioFd = -1;
+    }
     if (!tempPath.empty()) {
         unlink(tempPath.c_str());
         tempPath.clear();

@@ -16,7 +16,12 @@
 #include <vector>
 #include <sys/types.h>
 
+#define VIDEO_MAX_PIECES 16              // NIVAFLARE_VIDEO_PIECES's largest
+#define PIECE_STALL_SECONDS 15           // a piece whose ffmpeg takes no frame for this long fails
+
 int VideoPieceCount(int frames);         // how many pieces for a video of that many frames
+// NIVAFLARE_VIDEO_PIECES: *count 0 when unset; false with a message when it is not 1 to 16.
+bool VideoPiecesForced(int* count, std::string* error);
 
 struct VideoEncoder {
     // The hidden name beside `videoPath`, the pieces' temporary files, for about `frames`
@@ -59,10 +64,14 @@ private:
     int pieceEnd = 0;                    // in a piece: one past its last frame
     int feedFd = -1;                     // in a piece: its ffmpeg's standard input
     FfmpegChild encoder;                 // in a piece: its ffmpeg
+    bool stalled = false;                // in a piece: its ffmpeg stopped taking frames
+    int audioFd = -1;                    // the sound's AAC, made at the end
     std::string finalPath, tempPath;
     std::vector<uint8_t> frame;          // one frame widened, reused
 
     bool ForkPiece(int index);
+    bool Feed(const uint8_t* bytes, size_t size);
+    static bool PadPiece(int fd);
     bool StartPieceEncoder();
     std::string PieceName(int index) const;
     bool Reaped(pid_t pid, int status);  // a piece has ended: false (and `failure`) if it failed

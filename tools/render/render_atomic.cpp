@@ -1,0 +1,163 @@
+// render_atomic.cpp -- hidden names, renamed when complete, removed when not.
+#include "render_atomic.h"
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static std::string Because(int error) { return std::string(": ") + std::strerror(error); }
+
+std::string TempNameBeside(const std::string& path, int* suffixLength)
+{
+    size_t slash = path.find_last_of('/');
+    std::string dir = path.substr(0, slash + 1), base = path.substr(slash + 1);
+    size_t dot = base.find_last_of('.');
+    std::string stem = base, ext;
+    if (dot != std::string::npos && dot > 0) {
+        stem = base.substr(0, dot);
+        ext = base.substr(dot);
+    }
+    // "." and "-XXXXXX" add eight bytes; a name near the limit gives up the end of its stem.
+    const size_t limit = NAME_MAX;
+    if (ext.size() > limit - 9)
+        ext.clear();
+    if (stem.size() + ext.size() + 8 > limit)
+        stem.resize(limit - 8 - ext.size());
+    *suffixLength = (int)ext.size();
+    return dir + "." + stem + "-XXXXXX" + ext;
+}
+
+bool IsStreamTarget(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+static mode_t NewFileMode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool OutputFile::Open(const std::string& path, std::string* error)
+{
+    Discard();
+    target = path;
+    if (IsStreamTarget(path)) {
+        stream = true;
+        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *error = "cannot write " + path + Because(errno);
+            return false;
+        }
+        return true;
+    }
+    // Through a symlink the file it names is replaced, and the link stays.
+    renameTo = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        renameTo = real;
+        std::free(real);
+    }
+    int suffix = 0;
+    std::string name = TempNameBeside(renameTo, &suffix);
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
+    fd = mkostemps(buf.data(), suffix, O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot write " + path + Because(errno);
+        return false;
+    }
+    temp = buf.data();
+    // mkostemps makes it private; the output gets the mode any new file would.
+    fchmod(fd, NewFileMode());
+    return true;
+}
+
+bool OutputFile::Commit(std::string* error)
+{
+    int failed = 0;
+    if (fd >= 0 && close(fd) != 0)
+        failed = errno;
+    fd = -1;
+    if (!failed && !temp.empty() && rename(temp.c_str(), renameTo.c_str()) != 0)
+        failed = errno;
+    if (failed) {
+        *error = "cannot write " + target + Because(failed);
+        Discard();
+        return false;
+    }
+    temp.clear();
+    return true;
+}
+
+void OutputFile::Discard()
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+    if (!temp.empty())
+        unlink(temp.c_str());
+    temp.clear();
+}
+
+bool OutputFolder::Open(const std::string& path, std::string* error)
+{
+    target = path;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (mkdir(path.c_str(), 0777) != 0) {
+            *error = "cannot create " + path + Because(errno);
+            return false;
+        }
+        made = true;
+    }
+    std::string name = path + "/.nivaflare-render-XXXXXX";
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        *error = "cannot write into " + path + Because(errno);
+        Discard();
+        return false;
+    }
+    temp = buf.data();
+    return true;
+}
+
+std::string OutputFolder::PathOf(const std::string& name)
+{
+    names.push_back(name);
+    return temp + "/" + name;
+}
+
+bool OutputFolder::Commit(std::string* error)
+{
+    for (const std::string& name : names)
+        if (rename((temp + "/" + name).c_str(), (target + "/" + name).c_str()) != 0 && errno != ENOENT) {
+            *error = "cannot write " + target + "/" + name + Because(errno);
+            Discard();
+            return false;
+        }
+    names.clear();
+    rmdir(temp.c_str());
+    temp.clear();
+    made = false;
+    return true;
+}
+
+void OutputFolder::Discard()
+{
+    if (!temp.empty()) {
+        for (const std::string& name : names)
+            unlink((temp + "/" + name).c_str());
+        rmdir(temp.c_str());
+    }
+    names.clear();
+    temp.clear();
+    if (made)
+        rmdir(target.c_str());
+    made = false;
+}

@@ -1,0 +1,43 @@
+// render_atomic.h -- outputs that appear whole or not at all. A file is written under a
+// hidden name beside its target and renamed onto it once complete; a folder's files go
+// into a hidden folder inside it and are moved out together. A run that fails or is
+// stopped removes what it wrote and leaves every file that was there as it was. A device,
+// FIFO or pipe cannot be renamed onto: it is written straight, as the stream it is.
+#pragma once
+#include <string>
+#include <vector>
+
+// "/a/b/show.mp4" -> "/a/b/.show-XXXXXX.mp4" for mkstemps: hidden, in the same folder (so
+// the rename is atomic), with the extension kept; a long stem is cut so the name still
+// fits the folder's limit. *suffixLength: the length of the kept extension.
+std::string TempNameBeside(const std::string& path, int* suffixLength);
+
+// Whether `path` is a stream to write straight: an existing device, FIFO or socket.
+bool IsStreamTarget(const std::string& path);
+
+struct OutputFile {
+    std::string target;                  // the name the user gave (absolute)
+    int fd = -1;                         // open for writing while the run lasts
+    bool stream = false;                 // written straight to the target
+    bool Open(const std::string& path, std::string* error);
+    bool Commit(std::string* error);     // closes and renames onto the target
+    void Discard();                      // closes and removes the hidden file
+    ~OutputFile() { Discard(); }
+
+private:
+    std::string temp, renameTo;
+};
+
+struct OutputFolder {
+    std::string target;
+    bool Open(const std::string& path, std::string* error);   // makes the target (if missing) and the hidden folder
+    std::string PathOf(const std::string& name);              // where file `name` is written now
+    bool Commit(std::string* error);     // moves every file written into the target
+    void Discard();                      // removes them, the hidden folder, and the target if it was made here
+    ~OutputFolder() { Discard(); }
+
+private:
+    std::string temp;
+    bool made = false;
+    std::vector<std::string> names;
+};
