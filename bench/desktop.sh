@@ -1,20 +1,20 @@
 #!/bin/bash
 # desktop.sh -- the show as a user runs it against xscreensaver's fireworkx, side by
-# side on two virtual X servers of the same size (800 x 600, then 1920 x 1080): each
-# size starts both, gets the show past its launcher, waits for the fireworks and then
-# measures both over the same seconds.
+# side on two virtual X servers of the same size (800 x 600, 1920 x 1080, then
+# 3840 x 2160): each size starts both, gets the show past its launcher, waits for the
+# fireworks and then measures both, and the X server each draws on, over the same seconds.
 #
 #   bench/desktop.sh PROGRAM DATA_DIR [WAIT_SECONDS] [MEASURE_SECONDS]
 #
-# Printed per program: CPU share of one core, CPU milliseconds per presented frame,
-# frames per second, peak memory (VmHWM), the most threads seen; then the show's
-# figures over fireworkx's. The show counts its presents itself
+# Printed per program: CPU share of one core, its X server's, both together, CPU
+# milliseconds per presented frame (the program's alone), frames per second, peak memory
+# (VmHWM), the most threads seen; then the show's figures over fireworkx's. The show counts its presents itself
 # (NIVAFLARE_PRESENT_STATS=1); fireworkx's frames are its XPutImage calls, counted by
 # a small preloaded library. SIZES and NIVAFLARE_PRESENT pass through.
 set -u
 PROGRAM=$(realpath "$1") DATA=$(realpath "$2")
 WAIT=${3:-42} MEASURE=${4:-20}
-SIZES=${SIZES:-"800x600 1920x1080"}
+SIZES=${SIZES:-"800x600 1920x1080 3840x2160"}
 HACK=${FIREWORKX:-/usr/libexec/xscreensaver/fireworkx}
 TITLE="Nivaflare 2oo6"
 HERE=$(dirname "$(realpath "$0")")
@@ -34,9 +34,10 @@ trap cleanup EXIT
 cc -O2 -shared -fPIC -o "$WORK/count_putimage.so" "$HERE/count_putimage.c" -ldl || exit 1
 TICK=$(getconf CLK_TCK)
 
-StartX() { # size name: sets XDISPLAY
+StartX() { # size name: sets XDISPLAY and XPID
     Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$WORK/$2.display" 2>"$WORK/$2.xvfb.log" &
-    PIDS+=($!)
+    XPID=$!
+    PIDS+=($XPID)
     for _ in $(seq 100); do [ -s "$WORK/$2.display" ] && break; sleep 0.1; done
     [ -s "$WORK/$2.display" ] || { echo "Xvfb did not start: $(cat "$WORK/$2.xvfb.log")"; exit 1; }
     XDISPLAY=:$(head -1 "$WORK/$2.display")
@@ -47,13 +48,14 @@ ShowFrames() { grep -o '[0-9]* presents' "$WORK/show.log" | tail -1 | cut -d' ' 
 HackFrames() { od -An -t u8 "$WORK/count" | tr -d ' '; }
 Now() { date +%s.%N; }
 
-printf '%-10s %-10s %9s %12s %8s %10s %8s\n' size program "cpu %" "ms/frame" fps "VmHWM MB" threads
+printf '%-10s %-10s %7s %7s %7s %9s %7s %9s %7s\n' size program "cpu %" "X cpu %" "sum %" "ms/frame" fps \
+    "VmHWM MB" threads
 for size in $SIZES; do
     w=${size%x*} h=${size#*x}
     StartX "$size" show
-    SHOW_DISPLAY=$XDISPLAY
+    SHOW_DISPLAY=$XDISPLAY SHOW_X=$XPID
     StartX "$size" hack
-    HACK_DISPLAY=$XDISPLAY
+    HACK_DISPLAY=$XDISPLAY HACK_X=$XPID
 
     (cd "$DATA" && DISPLAY=$SHOW_DISPLAY SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT_STATS=1 exec "$PROGRAM") \
         >"$WORK/show.log" 2>&1 &
@@ -75,6 +77,7 @@ for size in $SIZES; do
     kill -0 "$SHOW" 2>/dev/null || { echo "the show ended early"; cat "$WORK/show.log"; exit 1; }
     kill -0 "$HACKPID" 2>/dev/null || { echo "fireworkx ended early"; cat "$WORK/hack.log"; exit 1; }
     t0=$(Now) s0=$(Cpu $SHOW) h0=$(Cpu $HACKPID) sf0=$(ShowFrames) hf0=$(HackFrames)
+    sx0=$(Cpu $SHOW_X) hx0=$(Cpu $HACK_X)
     showThreads=0 hackThreads=0
     for _ in $(seq "$MEASURE"); do
         sleep 1
@@ -82,21 +85,23 @@ for size in $SIZES; do
         n=$(Status $HACKPID Threads) && [ "$n" -gt $hackThreads ] && hackThreads=$n
     done
     t1=$(Now) s1=$(Cpu $SHOW) h1=$(Cpu $HACKPID) sf1=$(ShowFrames) hf1=$(HackFrames)
+    sx1=$(Cpu $SHOW_X) hx1=$(Cpu $HACK_X)
     showHwm=$(Status $SHOW VmHWM) hackHwm=$(Status $HACKPID VmHWM)
     path=$(grep -o 'on the [a-z]* path' "$WORK/show.log" | tail -1)
 
     awk -v size="$size" -v t0="$t0" -v t1="$t1" -v tick="$TICK" \
         -v sc=$((s1 - s0)) -v hc=$((h1 - h0)) -v sf=$((sf1 - sf0)) -v hf=$((hf1 - hf0)) \
+        -v sxc=$((sx1 - sx0)) -v hxc=$((hx1 - hx0)) \
         -v sm="$showHwm" -v hm="$hackHwm" -v st="$showThreads" -v ht="$hackThreads" -v path="$path" 'BEGIN {
         wall = t1 - t0
-        scpu = sc / tick; hcpu = hc / tick
-        printf "%-10s %-10s %9.1f %12.2f %8.1f %10.1f %8d\n", size, "nivaflare", 100 * scpu / wall,
-            sf ? 1000 * scpu / sf : 0, sf / wall, sm / 1024, st
-        printf "%-10s %-10s %9.1f %12.2f %8.1f %10.1f %8d\n", size, "fireworkx", 100 * hcpu / wall,
-            hf ? 1000 * hcpu / hf : 0, hf / wall, hm / 1024, ht
-        printf "%-10s %-10s %9.2f %12.2f %8.2f %10.2f   (nivaflare / fireworkx; %s)\n", size, "ratio",
-            hcpu ? scpu / hcpu : 0, (sf && hf && hcpu) ? (scpu / sf) / (hcpu / hf) : 0, hf ? sf / hf : 0,
-            hm ? sm / hm : 0, path
+        scpu = sc / tick; hcpu = hc / tick; sx = sxc / tick; hx = hxc / tick
+        printf "%-10s %-10s %7.1f %7.1f %7.1f %9.2f %7.1f %9.1f %7d\n", size, "nivaflare", 100 * scpu / wall,
+            100 * sx / wall, 100 * (scpu + sx) / wall, sf ? 1000 * scpu / sf : 0, sf / wall, sm / 1024, st
+        printf "%-10s %-10s %7.1f %7.1f %7.1f %9.2f %7.1f %9.1f %7d\n", size, "fireworkx", 100 * hcpu / wall,
+            100 * hx / wall, 100 * (hcpu + hx) / wall, hf ? 1000 * hcpu / hf : 0, hf / wall, hm / 1024, ht
+        printf "%-10s %-10s %7.2f %7.2f %7.2f %9.2f %7.2f %9.2f   (nivaflare / fireworkx; %s)\n", size, "ratio",
+            hcpu ? scpu / hcpu : 0, hx ? sx / hx : 0, (hcpu + hx) ? (scpu + sx) / (hcpu + hx) : 0,
+            (sf && hf && hcpu) ? (scpu / sf) / (hcpu / hf) : 0, hf ? sf / hf : 0, hm ? sm / hm : 0, path
     }'
     kill -9 "$SHOW" 2>/dev/null # the show ends on Escape only
     for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done

@@ -35,6 +35,7 @@ struct BackendOps {
     int (*displayCount)();                   // monitors; 0 offscreen
     unsigned long (*rootWindow)();           // the X root window; 0 without X
     void (*screenChoose)(bool windowed, int display, unsigned long foreignWindow);
+    void (*screenScale)(bool smooth);        // filtered where the scale is not whole, or nearest
     bool (*screenOpen)(int width, int height, const char* title);
     void (*screenClose)();                   // the next present does not wait either
     // One present: the back buffer (nullptr before the screen is open) shown or handed

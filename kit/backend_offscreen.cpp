@@ -29,6 +29,7 @@ static const char* DesktopProblem() { return nullptr; }
 static int DisplayCount() { return 0; }
 static unsigned long RootWindow() { return 0; }
 static void ScreenChoose(bool, int, unsigned long) {}
+static void ScreenScale(bool) {}
 static bool ScreenOpen(int, int, const char*) { return !Failing(FAIL_OPEN_SCREEN); }
 
 static void Present(const Surface* screen, int)
@@ -135,6 +136,7 @@ const BackendOps offscreenBackend = {
     DisplayCount,
     RootWindow,
     ScreenChoose,
+    ScreenScale,
     ScreenOpen,
     Nothing,
     Present,

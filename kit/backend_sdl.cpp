@@ -2,6 +2,7 @@
 // boxes and the audio device, the system's clocks for the tick count and the date.
 #include "kit/backend_sdl.h"
 #include "kit/events_sdl.h"
+#include "kit/present_sdl.h"
 #include <SDL.h>
 #include <ctime>
 
@@ -47,6 +48,8 @@ static void ScreenChoose(bool windowed, int display, unsigned long foreignWindow
     SdlScreenChoose(windowed, display, foreignWindow);
 }
 
+static void ScreenScale(bool smooth) { PresentChooseSmooth(smooth); }
+
 const BackendOps sdlBackend = {
     ServiceStart,
     AudioDeviceClose,
@@ -56,6 +59,7 @@ const BackendOps sdlBackend = {
     SdlDisplayCount,
     X11RootWindow,
     ScreenChoose,
+    ScreenScale,
     SdlScreenOpen,
     SdlScreenCloseAll,
     SdlPresent,

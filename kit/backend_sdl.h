@@ -34,6 +34,9 @@ int  LauncherDisplay();                   // the monitor the launcher is on; 0 w
 
 // ---- Messages (message_sdl.cpp) ----
 void SdlMessage(const char* caption, const char* text, bool information);
+// The kit's own box (message_box_sdl.cpp): the text and an OK button, until OK, Enter,
+// Escape or the close box; false when no display can show one.
+bool ShowOwnMessageBox(const char* caption, const char* text);
 
 // ---- Sound without a device (audio_sdl.cpp) ----
 void SilentAudioAdvance();                // the mix pulled as a device would have by now

@@ -1,13 +1,27 @@
 // file_read.cpp -- whole data files read into memory, regular files only: a FIFO, a
 // device or a folder under a data file's name is left out like a missing file, and
-// opening it never blocks.
+// opening it never blocks. Bare names are found in the data folder.
 #include "kit/internal.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 
+static std::string dataFolder;             // where bare data file names are looked for; empty: here
+
+void KitSetDataFolder(const char* folder) { dataFolder = folder ? folder : ""; }
+
 namespace kit {
+
+// A relative name is taken inside the data folder, so the show never has to change
+// the working folder (whose relative paths belong to the user).
+static std::string InDataFolder(const char* path)
+{
+    if (dataFolder.empty() || path[0] == '/')
+        return path;
+    return dataFolder + "/" + path;
+}
 
 bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out)
 {
@@ -15,7 +29,7 @@ bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned cha
     if (!path || !*path)
         return false;
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(InDataFolder(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;

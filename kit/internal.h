@@ -17,6 +17,7 @@ void CountPresent();                      // called by VideoPresent first thing
 // ---- Data files (file_read.cpp) ----
 // Reads a whole regular file of 1..maxBytes bytes; false, and `out` empty, when it is
 // missing, not a regular file (FIFO, device, folder), unreadable, empty or larger.
+// A relative path is looked for in the data folder (KitSetDataFolder).
 bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out);
 // The same test alone, for files a library opens by name itself (the font).
 bool IsRegularFile(const char* path);

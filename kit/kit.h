@@ -13,4 +13,5 @@
 #include "kit/window.h"
 
 // ---- Kit ----
+void KitSetDataFolder(const char* folder);                      // relative data file names are read from here ("": the current folder)
 void KitShutdown();                                             // releases sounds, music, keyboard, quads, screen, mouse and every window

@@ -1,13 +1,27 @@
-// message.cpp -- modal message boxes, shown by the back end (SDL's boxes on the desktop;
-// offscreen, handed to the options' onMessage).
+// message.cpp -- modal message boxes, shown by the back end (the kit's own box on the
+// desktop; offscreen, handed to the options' onMessage), or as one line on standard
+// error for a program that must open none (a screensaver).
 #include "kit/backend.h"
 #include "kit/platform.h"
 #include "kit/trace.h"
 #include "kit/window.h"
+#include <cstdio>
+
+static bool toStandardError = false;
+static int shown = 0;
+
+void MessageUseStandardError(int on) { toStandardError = on != 0; }
+int MessageCount() { return shown; }
 
 static void ShowBox(const char* caption, const char* text, bool information)
 {
-    kit::Backend().message(caption ? caption : "", text ? text : "", information);
+    caption = caption ? caption : "";
+    text = text ? text : "";
+    shown++;
+    if (toStandardError)
+        std::fprintf(stderr, "nivaflare: %s: %s\n", caption, text);
+    else
+        kit::Backend().message(caption, text, information);
 }
 
 void MessageShow(const char* title, const char* text, int flags)

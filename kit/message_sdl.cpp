@@ -1,13 +1,12 @@
-// message_sdl.cpp -- the desktop's message boxes: SDL's own, with the text also on
-// standard error when no display can show one.
+// message_sdl.cpp -- the desktop's message boxes: the kit's own (message_box_sdl.cpp),
+// with the text on standard error instead when no display can show one.
 #include "kit/backend_sdl.h"
-#include <SDL.h>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
-// A box runs its own event loop, which never reads SDL's quit event: while one is up,
-// SIGTERM and SIGINT end the program at once, as closing the box would.
+// While a box is up, SIGTERM and SIGINT end the program at once, as closing the box
+// would; the box is this process's own window and goes with it on any signal.
 static void EndAtOnce(int) { _exit(0); }
 
 namespace {
@@ -31,12 +30,11 @@ struct SignalsEndProgram {
 
 namespace kit {
 
-// SDL has no box without an icon; the information box is the plainest it offers, so
-// flags 0 and MB_ICONINFORMATION look alike on this desktop.
-void SdlMessage(const char* caption, const char* text, bool information)
+// The box has no icon: flags 0 and MB_ICONINFORMATION look alike on this desktop.
+void SdlMessage(const char* caption, const char* text, bool)
 {
     SignalsEndProgram whileShown;
-    if (SDL_ShowSimpleMessageBox(information ? SDL_MESSAGEBOX_INFORMATION : 0, caption, text, nullptr) != 0)
+    if (!ShowOwnMessageBox(caption, text))
         std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 

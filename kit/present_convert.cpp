@@ -1,6 +1,7 @@
 // present_convert.cpp -- the back buffer widened and scaled into a window's pixels:
 // the letterbox, the SSE2 widening and the choice of the AVX2 build, the sampling
-// tables and the row loop that repeats a row instead of sampling it again.
+// tables and the row loop that repeats a row instead of sampling it again; the
+// bilinear path filters each source row across once and blends two of them down.
 #include "kit/present_convert.h"
 #include "kit/internal.h"
 #include <algorithm>
@@ -101,6 +102,117 @@ void WidenRow(const uint16_t* source, int n, uint32_t* out, const PixelLayout& l
         WidenRowSse2(source, n, out, layout);
 }
 
+bool WholeScale(int sw, int sh, int bw, int bh)
+{
+    return sw > 0 && sh > 0 && bw % sw == 0 && bh % sh == 0 && bw / sw == bh / sh;
+}
+
+// Bilinear taps: drawn pixel i's centre in source coordinates, (2i + 1) t / 2n - 1/2,
+// split into the sample at or left of it and the weight of the next one, in 1/128.
+static void Bilinear(std::vector<int>& map, std::vector<uint16_t>& weights, int samples, int drawn)
+{
+    map.resize(drawn);
+    weights.resize(drawn);
+    for (int i = 0; i < drawn; i++) {
+        long long at = ((2LL * i + 1) * samples * 128) / (2LL * drawn) - 64; // in 1/128 of a sample
+        if (at < 0)
+            at = 0;
+        int left = (int)(at / 128), weight = (int)(at % 128);
+        if (left >= samples - 1) {
+            left = samples - 1;
+            weight = 0;
+        }
+        map[i] = left;
+        weights[i] = (uint16_t)weight;
+    }
+}
+
+// a + (b - a) w / 128 for each byte of four pixels, in 16-bit lanes: the weights of
+// the first two pixels in `wLo`, of the last two in `wHi`.
+static inline __m128i Lerp4(__m128i a, __m128i b, __m128i wLo, __m128i wHi)
+{
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(128);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, wLo)),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wLo));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, wHi)),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wHi));
+    return _mm_packus_epi16(_mm_srli_epi16(lo, 7), _mm_srli_epi16(hi, 7));
+}
+
+static inline uint32_t LerpPixel(uint32_t a, uint32_t b, int w)
+{
+    uint32_t rb = (((a & 0x00FF00FFu) * (128 - w) + (b & 0x00FF00FFu) * w) >> 7) & 0x00FF00FFu;
+    uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * (128 - w) + ((b >> 8) & 0x00FF00FFu) * w) >> 7) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+// Source row sy widened and filtered across to the drawn width; the last two are kept,
+// as neighbouring drawn rows share them.
+const uint32_t* ScaledPresent::FilteredRow(const uint16_t* source, int sy, const PixelLayout& layout)
+{
+    for (int k = 0; k < 2; k++)
+        if (filteredRow[k] == sy)
+            return filtered[k].data();
+    int k = filteredRow[0] < filteredRow[1] ? 0 : 1;   // the older (upper) one goes
+    filtered[k].resize(box.width);
+    WidenRow(source + (size_t)sy * sourceWidth, sourceWidth, widened.data(), layout);
+    const uint32_t* in = widened.data();
+    uint32_t* out = filtered[k].data();
+    const int last = sourceWidth - 1;
+    const int* left = columns.data();
+    const uint16_t* lanes = columnLanes.data();
+    int x = 0;
+    // Four at a time while the right-hand taps stay inside the row.
+    for (; x + 4 <= box.width && left[x + 3] < last; x += 4) {
+        __m128i a = _mm_set_epi32((int)in[left[x + 3]], (int)in[left[x + 2]], (int)in[left[x + 1]], (int)in[left[x]]);
+        __m128i b = _mm_set_epi32((int)in[left[x + 3] + 1], (int)in[left[x + 2] + 1], (int)in[left[x + 1] + 1],
+                                  (int)in[left[x] + 1]);
+        _mm_storeu_si128((__m128i*)(out + x), Lerp4(a, b, _mm_loadu_si128((const __m128i*)(lanes + 4 * x)),
+                                                    _mm_loadu_si128((const __m128i*)(lanes + 4 * x + 8))));
+    }
+    for (; x < box.width; x++)
+        out[x] = LerpPixel(in[left[x]], in[left[x] < last ? left[x] + 1 : left[x]], columnWeights[x]);
+    filteredRow[k] = sy;
+    return out;
+}
+
+void ScaledPresent::DrawSmooth(const uint16_t* source, uint8_t* base, int pitch, const PixelLayout& layout)
+{
+    filteredRow[0] = filteredRow[1] = -1;
+    const int last = sourceHeight - 1;
+    for (int y = 0; y < box.height; y++) {
+        uint32_t* out = (uint32_t*)(base + (size_t)(box.y + y) * pitch) + box.x;
+        int top = rows[y], w = rowWeights[y];
+        const uint32_t* a = FilteredRow(source, top, layout);
+        if (w == 0 || top == last) {
+            std::memcpy(out, a, (size_t)box.width * 4);
+            continue;
+        }
+        const uint32_t* b = FilteredRow(source, top + 1, layout);
+        BlendRows(a, b, out, box.width, w);
+    }
+}
+
+static void BlendRowsSse2(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int w)
+{
+    const __m128i wv = _mm_set1_epi16((short)w);
+    int x = 0;
+    for (; x + 4 <= n; x += 4)
+        _mm_storeu_si128((__m128i*)(out + x), Lerp4(_mm_loadu_si128((const __m128i*)(a + x)),
+                                                    _mm_loadu_si128((const __m128i*)(b + x)), wv, wv));
+    for (; x < n; x++)
+        out[x] = LerpPixel(a[x], b[x], w);
+}
+
+void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int w)
+{
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2 && allowAvx2)
+        BlendRowsAvx2(a, b, out, n, w);
+    else
+        BlendRowsSse2(a, b, out, n, w);
+}
+
 // Drawn pixel i of n over t samples takes sample (2i + 1) t / 2n: the one under its centre.
 static void Nearest(std::vector<int>& map, int samples, int drawn)
 {
@@ -118,8 +230,17 @@ void ScaledPresent::Draw(const uint16_t* source, int sw, int sh, void* target, i
         width = tw;
         height = th;
         box = LetterboxOf(sw, sh, tw, th);
-        Nearest(columns, sw, box.width);
-        Nearest(rows, sh, box.height);
+        filtering = smooth && !WholeScale(sw, sh, box.width, box.height);
+        if (filtering) {
+            Bilinear(columns, columnWeights, sw, box.width);
+            Bilinear(rows, rowWeights, sh, box.height);
+            columnLanes.resize((size_t)box.width * 4 + 8);
+            for (int x = 0; x < box.width; x++)
+                std::fill(&columnLanes[(size_t)x * 4], &columnLanes[(size_t)x * 4 + 4], columnWeights[x]);
+        } else {
+            Nearest(columns, sw, box.width);
+            Nearest(rows, sh, box.height);
+        }
         widened.resize(sw);
         bars = true;
     }
@@ -135,6 +256,10 @@ void ScaledPresent::Draw(const uint16_t* source, int sw, int sh, void* target, i
                 std::fill(row + box.x + box.width, row + tw, black);
             }
         }
+    }
+    if (filtering) {
+        DrawSmooth(source, base, pitch, layout);
+        return;
     }
     const bool sameWidth = box.width == sw;
     int last = -1;

@@ -1,10 +1,14 @@
 // present_convert.h -- the 5-6-5 back buffer widened to a window's 32-bit pixels and
-// scaled to it: nearest sampling, the aspect kept, black bars around.
+// scaled to it, the aspect kept, black bars around: nearest sampling, or, where the
+// scale is not a whole number and smoothing is on, bilinear filtering.
 #pragma once
 #include "kit/present_widen.h"
 #include <vector>
 
 namespace kit {
+
+// Whether a letterbox is a whole multiple of the source both ways (nearest is exact there).
+bool WholeScale(int sourceWidth, int sourceHeight, int boxWidth, int boxHeight);
 
 // Where the picture goes in a window: the largest rectangle of the source's aspect
 // that fits, centred; the rest is bars.
@@ -21,12 +25,21 @@ public:
     void Draw(const uint16_t* source, int sourceWidth, int sourceHeight, void* target, int pitch, int width,
               int height, const PixelLayout& layout, bool bars);
     Letterbox Box() const { return box; }
+    void SetSmooth(bool on) { smooth = on; width = 0; }  // tables rebuilt at the next frame
 
 private:
+    void DrawSmooth(const uint16_t* source, uint8_t* base, int pitch, const PixelLayout& layout);
+    const uint32_t* FilteredRow(const uint16_t* source, int sy, const PixelLayout& layout);
+
     Letterbox box;
     int sourceWidth = 0, sourceHeight = 0, width = 0, height = 0;
-    std::vector<int> columns, rows;   // source column and row of each drawn one
+    bool smooth = false, filtering = false;
+    std::vector<int> columns, rows;   // source column and row of each drawn one (bilinear: the left/top one)
+    std::vector<uint16_t> columnWeights, rowWeights; // bilinear: weight 0..128 of the right/bottom one
+    std::vector<uint16_t> columnLanes; // each column's weight four times, for the vector blend
     std::vector<uint32_t> widened;    // one source row
+    std::vector<uint32_t> filtered[2]; // two source rows filtered across to the drawn width
+    int filteredRow[2] = {-1, -1};    // which source row each holds
 };
 
 } // namespace kit

@@ -51,6 +51,34 @@ void WidenRowAvx2(const uint16_t* source, int n, uint32_t* out, const PixelLayou
 }
 
 } // namespace kit
+
+namespace kit {
+
+void BlendRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wv = _mm256_set1_epi16((short)w), iv = _mm256_set1_epi16((short)(128 - w));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        __m256i pa = _mm256_loadu_si256((const __m256i*)(a + x)), pb = _mm256_loadu_si256((const __m256i*)(b + x));
+        // unpack works within each 128-bit half, and packus puts the halves back in place
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), iv),
+                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wv));
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), iv),
+                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wv));
+        _mm256_storeu_si256((__m256i*)(out + x),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 7), _mm256_srli_epi16(hi, 7)));
+    }
+    for (; x < n; x++) {
+        uint32_t p = a[x], q = b[x];
+        uint32_t rb = (((p & 0x00FF00FFu) * (128 - w) + (q & 0x00FF00FFu) * w) >> 7) & 0x00FF00FFu;
+        uint32_t ag = ((((p >> 8) & 0x00FF00FFu) * (128 - w) + ((q >> 8) & 0x00FF00FFu) * w) >> 7) & 0x00FF00FFu;
+        out[x] = rb | (ag << 8);
+    }
+}
+
+} // namespace kit
+
 #ifdef __clang__
 #pragma clang attribute pop
 #endif

@@ -28,7 +28,11 @@ static struct {
     long long presents = 0;
     bool stats = false;                 // NIVAFLARE_PRESENT_STATS=1
     double opened = 0, reported = 0;    // monotonic seconds
+    bool smooth = true;                 // filter where the scale is not a whole number
+    bool linearTexture = false;         // the texture's scale mode as last set
 } present;
+
+void PresentChooseSmooth(bool smooth) { present.smooth = smooth; }
 
 static double Seconds()
 {
@@ -91,6 +95,13 @@ static void ShowTexture(const uint16_t* pixels, int width, int height)
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(present.renderer, &w, &h);
     Letterbox box = LetterboxOf(width, height, w, h);
+    // The GPU's linear filter where the scale is not whole; nearest keeps the frame's
+    // own pixels where it is.
+    bool linear = present.smooth && !WholeScale(width, height, box.width, box.height);
+    if (linear != present.linearTexture) {
+        SDL_SetTextureScaleMode(present.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        present.linearTexture = linear;
+    }
     SDL_Rect to = {box.x, box.y, box.width, box.height};
     SDL_RenderClear(present.renderer);
     SDL_RenderCopy(present.renderer, present.texture, nullptr, &to);
@@ -104,6 +115,7 @@ static bool OpenSurface()
         return false;
     present.kind = PRESENT_SURFACE;
     present.lastSurface = nullptr;
+    present.scaled.SetSmooth(present.smooth);
     return true;
 }
 
@@ -155,6 +167,7 @@ static bool OpenTexture(int width, int height, bool keepSoftware)
         return false;
     }
     present.kind = PRESENT_TEXTURE;
+    present.linearTexture = false;
     SDL_SetRenderDrawColor(present.renderer, 0, 0, 0, 255);
     return true;
 }
@@ -173,7 +186,10 @@ bool PresentOpen(SDL_Window* window, int width, int height)
     present.window = window;
     const char* forced = std::getenv("NIVAFLARE_PRESENT");
     bool opened = false;
-    if (forced && std::strcmp(forced, "texture") == 0) {
+    if (forced && std::strcmp(forced, "none") == 0) {
+        // No path at all, as on a display that takes no picture: for the tests of the
+        // screen's failure message.
+    } else if (forced && std::strcmp(forced, "texture") == 0) {
         opened = OpenTexture(width, height, true) || OpenSurface();
     } else if (forced && std::strcmp(forced, "surface") == 0) {
         opened = OpenSurface() || OpenTexture(width, height, true);
@@ -227,6 +243,7 @@ void PresentClose()
     present.lastSurface = nullptr;
     present.scaled = ScaledPresent();
     present.presents = 0;
+    present.linearTexture = false;
 }
 
 } // namespace kit

@@ -19,6 +19,11 @@ uint32_t WidenPixel(uint16_t p, const PixelLayout& layout); // one pixel, the ru
 void WidenRow(const uint16_t* source, int n, uint32_t* out, const PixelLayout& layout);
 void WidenRowSse2(const uint16_t* source, int n, uint32_t* out, const PixelLayout& layout);
 void WidenRowAvx2(const uint16_t* source, int n, uint32_t* out, const PixelLayout& layout); // only with AVX2
-void WidenAllowAvx2(bool allow);  // tests compare both builds
+void WidenAllowAvx2(bool allow);  // tests compare both builds (the row blend too)
+
+// out = a + (b - a) w / 128 for every byte of n pixels (0 <= w <= 128): two filtered
+// rows blended into the drawn one. BlendRowsAvx2 only with AVX2.
+void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int w);
+void BlendRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int w);
 
 } // namespace kit

@@ -65,6 +65,12 @@ void VideoChooseScreen(int windowed, int display, unsigned long xWindow)
     Backend().screenChoose(windowed != 0, display, xWindow);
 }
 
+void VideoChooseScale(int smooth)
+{
+    KIT_TRACE("VideoChooseScale", smooth);
+    Backend().screenScale(smooth != 0);
+}
+
 unsigned long VideoRootWindow()
 {
     KIT_TRACE("VideoRootWindow");

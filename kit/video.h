@@ -13,5 +13,6 @@ void VideoClear(int red, int green, int blue);                  // fill the back
 // ---- Video: the desktop's choices (the program's command line; offscreen they change nothing) ----
 const char*   VideoDesktopProblem();                            // nullptr when a display can show the show; else why not, one line
 int           VideoDisplayCount();                              // monitors; 0 before a display was found
+void          VideoChooseScale(int smooth);                        // before VideoOpenScreen: 1 filtered where the scale is not whole (the default), 0 nearest
 void          VideoChooseScreen(int windowed, int display, unsigned long xWindow); // before VideoOpenScreen: a window, monitor display (-1: the launcher's), or inside X window xWindow (0: none)
 unsigned long VideoRootWindow();                                // the X root window; 0 without X

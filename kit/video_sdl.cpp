@@ -41,13 +41,35 @@ static bool DriverAsked()
     return named && *named;
 }
 
+static bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 void SdlPreferDesktopDrivers()
 {
     // SDL falls back on drivers that show nothing (offscreen, dummy); they are for
     // those who ask by name. A set environment variable still wins over this default.
-    if (!DriverAsked())
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11",
-                                SDL_HINT_DEFAULT);
+    // Where both are there (a Wayland desktop with XWayland) X11 is the tried road, as
+    // the screensaver modes need it; Wayland alone is spoken to natively.
+    if (DriverAsked())
+        return;
+    const char* order = "x11";
+    if (Set("WAYLAND_DISPLAY"))
+        order = Set("DISPLAY") ? "x11,wayland" : "wayland,x11";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, order, SDL_HINT_DEFAULT);
+}
+
+void SdlChooseWindowSurfaces()
+{
+    // Window surfaces (the launcher's, the screen's on the software path) in shared
+    // memory, not through a GL renderer SDL would make for them. Wayland has no such
+    // surface of its own: there SDL must make them through a renderer, else a window
+    // never gets a picture and the compositor never shows it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool wayland = driver && std::strcmp(driver, "wayland") == 0;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, wayland ? "1" : "0");
 }
 
 const char* SdlVideoProblem()
@@ -123,9 +145,19 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
     if (choice.foreign) {
         if (!X11WindowExists(choice.foreign))
             return nullptr;
-        // The renderer wants OpenGL; SDL cannot change a foreign window's flags later.
-        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
-        return SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+        // A GPU renderer wants OpenGL, and SDL cannot change a foreign window's flags
+        // later; without a GL library the window is taken without it and the picture
+        // goes through the window surface.
+        bool gl = SDL_GL_LoadLibrary(nullptr) == 0;
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, gl ? "1" : "0");
+        SDL_Window* taken = SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+        if (!taken && gl) {
+            SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
+            taken = SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+        }
+        if (gl)
+            SDL_GL_UnloadLibrary();      // the window holds its own reference
+        return taken;
     }
     int display = ScreenDisplay();
     if (choice.windowed)
@@ -194,10 +226,9 @@ static const uint16_t* ShownPixels(const Surface& screen)
 bool SdlVideoStart()
 {
     SdlPreferDesktopDrivers();
-    // Window surfaces (the launcher's, the screen's on the software path) in shared
-    // memory, not through a GL renderer SDL would make for them.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (started)
+        SdlChooseWindowSurfaces();
     if (started && SdlVideoProblem()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         started = false;

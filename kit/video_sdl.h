@@ -14,6 +14,7 @@ long long FrameCapWaitNs(int framesPerSecond, long long nowNs);    // how long S
 long long FrameCapNowNs();                                         // the monotonic clock the cap keeps to, ns
 void SdlScreenChoose(bool windowed, int display, unsigned long foreignWindow); // for the next open
 void SdlPreferDesktopDrivers();                                    // before SDL's video init: X11 or Wayland only, unless asked
+void SdlChooseWindowSurfaces();                                    // after SDL's video init: how window surfaces are made
 const char* SdlVideoProblem();                                     // after SDL's video init: why it cannot show, or nullptr
 
 } // namespace kit

@@ -4,7 +4,9 @@
 #include "effects/burst_patterns.h"
 #include "kit/kit.h"
 #include "show/greeting.h"
+#include "show/data_folder.h"
 #include "show/greeting_options.h"
+#include "show/options.h"
 #include "show/save_video.h"
 #include <cerrno>
 #include <cstdio>
@@ -15,15 +17,16 @@
 #include <vector>
 
 #define CONTROL_START        1
-#define CONTROL_GREETING_TAG 7
-#define CONTROL_GREETING     8
-#define CONTROL_PREVIEW      9
-#define CONTROL_REASON       10
-#define CONTROL_SAVE         11
-#define CONTROL_PROGRESS     12
-#define CONTROL_CANCEL       13
-#define CONTROL_SAVED        14
-#define CONTROL_OPEN_FOLDER  15
+// The greeting's controls, numbered clear of the launcher's own and its notes.
+#define CONTROL_GREETING_TAG 40
+#define CONTROL_GREETING     41
+#define CONTROL_PREVIEW      42
+#define CONTROL_REASON       43
+#define CONTROL_SAVE         44
+#define CONTROL_PROGRESS     45
+#define CONTROL_CANCEL       46
+#define CONTROL_SAVED        47
+#define CONTROL_OPEN_FOLDER  48
 #define SAVE_POLL_MS         100   // the progress bar moves this often while a video is made
 
 static const uint8_t SKY_RGB[3] = {8, 14, 44};   // the preview's night sky
@@ -173,8 +176,13 @@ void AddComposeControls()
     ControlFocus(CONTROL_GREETING);
 }
 
-static std::string CurrentFolder()
+// The data the show plays from, for the renderer to play the same: --data, else the
+// installed data, else the current folder.
+static std::string ShowDataFolder()
 {
+    std::string data = showOptions.dataFolder.empty() ? InstalledDataFolder() : showOptions.dataFolder;
+    if (!data.empty())
+        return data;
     char here[4096];
     return getcwd(here, sizeof here) ? here : ".";
 }
@@ -240,7 +248,7 @@ bool RunComposeLauncher()
             ControlSetProgress(CONTROL_PROGRESS, 0);
             ShowSaving(true);
             ControlFocus(CONTROL_CANCEL);
-            if (!save.Start(ControlText(CONTROL_GREETING), CurrentFolder(), ComingYear(DateNow()))) {
+            if (!save.Start(ControlText(CONTROL_GREETING), ShowDataFolder(), ComingYear(DateNow()))) {
                 ShowSaving(false);
                 ControlSetText(CONTROL_SAVED, save.failure.c_str());
             }

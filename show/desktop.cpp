@@ -4,7 +4,9 @@
 #include "show/desktop.h"
 #include "assets/catalogue.h"
 #include "kit/kit.h"
+#include "show/data_folder.h"
 #include "show/show.h"
+#include <string>
 #include <cstdio>
 
 int RunOnDesktop(const ShowOptions& options)
@@ -29,6 +31,11 @@ int RunOnDesktop(const ShowOptions& options)
             return 1;
         }
     }
+    // The data are read where they are, by their installed place or --data; the working
+    // folder stays the user's, for the relative paths of the options.
+    std::string data = options.dataFolder.empty() ? InstalledDataFolder() : options.dataFolder;
+    KitSetDataFolder(data.c_str());
+    VideoChooseScale(options.smooth);
     VideoChooseScreen(options.window, options.screen, inside);
     // A screensaver keeps quiet unless asked; the show itself is the same.
     if (ScreensaverMode(options) && !options.sound)
@@ -38,5 +45,9 @@ int RunOnDesktop(const ShowOptions& options)
     size_t iconSize = 0;
     const void* icon = ProgramIconPng(&iconSize);
     WindowSetIcon(icon, iconSize);
-    return ShowMain();
+    // A screensaver has nobody to click a box away: its errors are lines, and exit 1.
+    if (ScreensaverMode(options))
+        MessageUseStandardError(1);
+    int code = ShowMain();
+    return ScreensaverMode(options) && MessageCount() > 0 ? 1 : code;
 }

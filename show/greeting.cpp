@@ -6,6 +6,7 @@
 #include "kit/date.h"
 #include "kit/text.h"
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -313,30 +314,62 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
     return true;
 }
 
-bool MakeGreeting(const std::string& text, char separator, const std::string& source, int64_t date,
-                  std::vector<CellPicture>* out, std::string* error)
+std::string UnknownPlaceholder(const std::string& phrase)
 {
+    for (size_t open = phrase.find('{'); open != std::string::npos; open = phrase.find('{', open + 1)) {
+        size_t close = open + 1;
+        while (close < phrase.size() && (std::isalnum((unsigned char)phrase[close]) || phrase[close] == '_'))
+            close++;
+        if (close == open + 1 || close >= phrase.size() || phrase[close] != '}')
+            continue;                         // a brace that names nothing is drawn as it stands
+        std::string name = phrase.substr(open, close - open + 1);
+        if (name != "{year}")
+            return name;
+    }
+    return "";
+}
+
+bool MakeGreeting(const std::string& text, char separator, const std::string& source, int64_t date,
+                  std::vector<CellPicture>* out, std::string* error, std::string* shortWhy)
+{
+    std::string unused;
+    std::string& why = shortWhy ? *shortWhy : unused;
     out->clear();
     if (!TextIsUtf8(text.data(), text.size())) {
         *error = source + " is not UTF-8 text";
+        why = "not UTF-8";
         return false;
     }
     std::vector<std::string> phrases = SplitPhrases(text, separator);
     if (phrases.empty()) {
         *error = source + " holds no phrase";
+        why = "no phrase";
         return false;
     }
     if (phrases.size() > GREETING_MAX_PHRASES) {
         *error = source + " holds " + std::to_string(phrases.size()) + " phrases; a greeting has at most " +
                  std::to_string(GREETING_MAX_PHRASES);
+        why = "too many phrases";
         return false;
+    }
+    for (const std::string& phrase : phrases) {
+        std::string name = UnknownPlaceholder(phrase);
+        if (!name.empty()) {
+            *error = ShownText(source) + ": unknown placeholder " + ShownText(name) + " in \"" + ShownText(phrase) +
+                     "\"; the only one is {year}";
+            why = "unknown " + ShownText(name);
+            return false;
+        }
     }
     int year = ComingYear(date);
     for (size_t k = 0; k < phrases.size(); k++) {
         CellPicture picture;
-        std::string why;
-        if (!MakeGreetingPattern(ExpandYear(phrases[k], year), (int)k, &picture, &why)) {
-            *error = ShownText(source) + ": " + why;
+        std::string message;
+        if (!MakeGreetingPattern(ExpandYear(phrases[k], year), (int)k, &picture, &message)) {
+            *error = ShownText(source) + ": " + message;
+            why = message.find("does not fit") != std::string::npos ? "a phrase too long"
+                  : message.rfind("no installed font", 0) == 0         ? "a letter no font has"
+                                                                       : "a letter sparks cannot draw";
             return false;
         }
         out->push_back(std::move(picture));

@@ -21,10 +21,14 @@ std::string ExpandYear(const std::string& phrase, int comingYear);
 // when a character has no glyph or the phrase does not fit at the smallest size.
 bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out, std::string* error);
 
+// The first {name} in a phrase that is not {year}, braces included; empty when none.
+std::string UnknownPlaceholder(const std::string& phrase);
+
 // Text for a message: control characters escaped (\x1b, \u0085), a long text cut.
 std::string ShownText(const std::string& text);
 
 // The whole greeting from its text: checks, {year}, one pattern per phrase. False with
-// a one-line message naming the problem; `source` names where the text came from.
+// a one-line message naming the problem (and, in `shortWhy`, a few words of it);
+// `source` names where the text came from.
 bool MakeGreeting(const std::string& text, char separator, const std::string& source, int64_t date,
-                  std::vector<CellPicture>* out, std::string* error);
+                  std::vector<CellPicture>* out, std::string* error, std::string* shortWhy = nullptr);

@@ -30,11 +30,12 @@ static bool SetMidnight(void* settings, const char*, std::string*)
 
 const OptionRow greetingRows[] = {
     {"greeting", "TEXT",
-     "the message rocket spells these phrases, split on |, up to 40; {year} is\n"
-     "the coming year (the next one from 1 December), e.g. 'HAPPY {year}|ANNA AND TOM'",
+     "the message rocket spells these phrases, split on |,\n"
+     "up to 40; {year} is the coming year (the next one\n"
+     "from 1 December), e.g. 'HAPPY {year}|ANNA AND TOM'",
      SetGreeting},
     {"greeting-file", "FILE", "the same from a UTF-8 file, one phrase a line", SetGreetingFile},
-    {"midnight", nullptr, "hold the snowfall so the cork pops at local midnight, counted down", SetMidnight},
+    {"midnight", nullptr, "hold the snowfall so the cork pops at local\nmidnight, counted down", SetMidnight},
 };
 const int greetingRowCount = (int)(sizeof greetingRows / sizeof greetingRows[0]);
 static_assert(GREETING_MAX_PHRASES == 40, "the help of --greeting gives the limit");
@@ -87,34 +88,44 @@ static bool ReadTextFile(const std::string& path, std::string* text, std::string
     return true;
 }
 
-bool PrepareGreeting(const GreetingOptions& o, bool readUserFile, int64_t date, std::string* error)
+// The greeting of a text: false with the message and a few words of it.
+static bool GreetingOfText(const std::string& text, char separator, const std::string& source, int64_t date,
+                           std::string* error, std::string* why)
 {
-    greetingPatterns.clear();
-    std::string text, source;
-    char separator = '\n';
-    if (o.textGiven) {
-        text = o.text;
-        source = "--greeting";
-        separator = '|';
-    } else if (!o.file.empty()) {
-        if (!ReadTextFile(o.file, &text, error))
-            return false;
-        source = o.file;
-    } else if (readUserFile) {
-        std::string path = UserGreetingFile();
-        struct stat st;
-        // No file of one's own, nor a folder for it: the show's own message.
-        if (stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-            return true;
-        if (!ReadTextFile(path, &text, error))
-            return false;
-        source = path;
-    } else {
-        return true;
-    }
     if (text.find('\0') != std::string::npos) {
         *error = source + " is not UTF-8 text";
+        *why = "not UTF-8";
         return false;
     }
-    return MakeGreeting(text, separator, source, date, &greetingPatterns, error);
+    return MakeGreeting(text, separator, source, date, &greetingPatterns, error, why);
+}
+
+// A greeting from the command line must be right (false, exit 2); the user's own file
+// is only advice: when it cannot be used, `advice` says why and the show keeps its words.
+bool PrepareGreeting(const GreetingOptions& o, bool readUserFile, int64_t date, std::string* error,
+                     GreetingAdvice* advice)
+{
+    greetingPatterns.clear();
+    std::string text, why;
+    if (o.textGiven)
+        return GreetingOfText(o.text, '|', "--greeting", date, error, &why);
+    if (!o.file.empty())
+        return ReadTextFile(o.file, &text, error) && GreetingOfText(text, '\n', o.file, date, error, &why);
+    if (!readUserFile)
+        return true;
+    std::string path = UserGreetingFile();
+    struct stat st;
+    // No file of one's own, nor a folder for it: the show's own message.
+    if (stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return true;
+    bool read = ReadTextFile(path, &text, error);
+    if (read && GreetingOfText(text, '\n', path, date, error, &why))
+        return true;
+    greetingPatterns.clear();
+    if (advice) {
+        advice->message = *error + "; the show plays its own greeting";
+        advice->launcherLine = "greeting.txt: " + (read ? why : std::string("unreadable")) + ", not used";
+    }
+    error->clear();
+    return true;
 }

@@ -23,7 +23,17 @@ const char* GreetingConflict(const GreetingOptions& options);
 // ~/.config/nivaflare/greeting.txt when that is unset or not an absolute path.
 std::string UserGreetingFile();
 
+// Why the user's own greeting file was not used: a line for standard error and a
+// shorter one for the launcher; both empty when it was used or is not there.
+struct GreetingAdvice {
+    std::string message;
+    std::string launcherLine;
+};
+
 // Makes the greeting's patterns before any window opens.
 // With neither option, the user's file when `readUserFile` and it exists. `date` is the
-// moment {year} is measured from. False with a one-line message. Files are only read.
-bool PrepareGreeting(const GreetingOptions& options, bool readUserFile, int64_t date, std::string* error);
+// moment {year} is measured from. False with a one-line message when an option's
+// greeting cannot be shown; a user's file that cannot is left out, with `advice`
+// filled in, and true. Files are only read.
+bool PrepareGreeting(const GreetingOptions& options, bool readUserFile, int64_t date, std::string* error,
+                     GreetingAdvice* advice = nullptr);

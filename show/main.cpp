@@ -2,6 +2,7 @@
 #include "kit/date.h"
 #include "show/desktop.h"
 #include "show/midnight.h"
+#include "show/show.h"
 #include "show/options.h"
 #include <cstdio>
 #include <string>
@@ -16,10 +17,23 @@ int main(int argc, char** argv)
     std::string error;
     // With --compose the launcher reads the greeting file into its field, and a phrase that
     // cannot be drawn is shown there rather than ending the program.
-    if (!PrepareGreeting(showOptions.greeting, !showOptions.compose, DateNow(), &error)) {
+    GreetingAdvice advice;
+    if (!PrepareGreeting(showOptions.greeting, !showOptions.compose, DateNow(), &error, &advice)) {
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
     }
     midnightMode = showOptions.greeting.midnight ? 1 : 0;
+    if (!advice.message.empty()) {
+        std::fprintf(stderr, "nivaflare: %s\n", advice.message.c_str());
+        launcherNotes.push_back(advice.launcherLine);
+    }
+    // A hold of hours looks like a hang unless the show says what it waits for.
+    if (showOptions.greeting.midnight) {
+        std::string when = MidnightWhen(DateNowMilliseconds());
+        if (!when.empty()) {
+            std::fprintf(stderr, "nivaflare: %s\n", when.c_str());
+            launcherNotes.push_back(when);
+        }
+    }
     return RunOnDesktop(showOptions);
 }

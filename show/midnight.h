@@ -47,6 +47,9 @@ extern int midnightMode;           // 1 with --midnight (not reset with the show
 // At the start of the frame loop: aims at the next local midnight, or, when that is
 // too close for the sequence, turns the hold off and returns a one-line notice.
 std::string MidnightBegin();
+// When the cork will pop, seen from `nowMs`: "the cork pops at 00:00, in 7 h 59 min";
+// empty when midnight is too close for the hold.
+std::string MidnightWhen(int64_t nowMs);
 void MidnightClockStep();          // every pass, before the scene: the clock of this pass
 void MidnightCountdownStep();      // every pass, after the scene: the figures in the last ten seconds
 bool MidnightHolding();            // scene 1 at its end: the snowfall must go on

@@ -2,6 +2,7 @@
 #pragma once
 #include "show/greeting_options.h"
 #include <cstdio>
+#include <string>
 
 struct ShowOptions {
     bool window = false;        // --window: an 800 x 600 resizable window instead of full screen
@@ -10,6 +11,9 @@ struct ShowOptions {
     bool sound = false;         // --sound: as a screensaver, play the sound too
     bool root = false;          // --root: as a screensaver, in the root window (or xscreensaver's)
     unsigned long windowId = 0; // --window-id ID or XSCREENSAVER_WINDOW: inside this X window
+    int smooth = 1;             // --scale smooth|nearest or NIVAFLARE_SCALE: filtered where the scale is not whole
+    bool scaleGiven = false;    // --scale given: it wins over NIVAFLARE_SCALE
+    std::string dataFolder;     // --data DIR; empty: the installed data, else the current folder
     GreetingOptions greeting;   // --greeting, --greeting-file, --midnight
     bool compose = false;       // --compose: the launcher takes a greeting typed in, and saves videos
 };

@@ -23,6 +23,11 @@
 #define CONTROL_START    1
 #define SCREEN_DEPTH     16
 #define WARM_UP_STEPS    501
+#define LAUNCHER_WIDTH   180
+#define LAUNCHER_HEIGHT  170
+#define NOTE_HEIGHT      16
+
+std::vector<std::string> launcherNotes;
 
 static void SetFirstValues()
 {
@@ -87,9 +92,11 @@ static void LoadSounds()
 // not be opened.
 static bool RunLauncher()
 {
-    // Composing, the greeting's rows go below the credits and the rest moves down.
+    // Composing, the greeting's rows go below the credits and the rest moves down; each
+    // note adds a row below the contact line.
     const int grow = showOptions.compose ? COMPOSE_HEIGHT : 0;
-    int opened = WindowOpen(LAUNCHER_WINDOW, 0, 0, 180, 170 + grow, WINDOW_FLAGS_LAUNCHER, titleText.c_str());
+    int height = LAUNCHER_HEIGHT + grow + NOTE_HEIGHT * (int)launcherNotes.size();
+    int opened = WindowOpen(LAUNCHER_WINDOW, 0, 0, LAUNCHER_WIDTH, height, WINDOW_FLAGS_LAUNCHER, titleText.c_str());
     uintptr_t handle = WindowHandle(LAUNCHER_WINDOW);
     WindowUseForControls(handle);
     if (!opened || !handle)
@@ -101,6 +108,9 @@ static bool RunLauncher()
     ControlAddLabel(4, 0, 60, 180, 16, "Tessik - Code, Idea, add Graphics", CONTROL_LABEL_CENTRED);
     ControlAddLabel(5, 0, 80, 180, 16, "Brumel - Music", CONTROL_LABEL_CENTRED);
     ControlAddLabel(6, 0, 150 + grow, 180, 16, contact.c_str(), CONTROL_LABEL_CENTRED);
+    for (size_t k = 0; k < launcherNotes.size(); k++)
+        ControlAddLabel(7 + (int)k, 0, LAUNCHER_HEIGHT - 2 + grow + NOTE_HEIGHT * (int)k, LAUNCHER_WIDTH, NOTE_HEIGHT,
+                        launcherNotes[k].c_str(), CONTROL_LABEL_CENTRED);
     if (showOptions.compose) {
         AddComposeControls();
         return RunComposeLauncher();

@@ -1,6 +1,7 @@
 // A greeting of one's own: phrases become message patterns of the spark colours,
 // centred in the field, in one line or two, in any script an installed font has;
-// {year} is the coming year; every bad greeting is a one-line message and exit 2.
+// {year} is the coming year; every bad greeting on the command line is a one-line
+// message and exit 2, a bad greeting file of the user's own one line of advice.
 #include "common/greeting_patterns.h"
 #include "effects/burst_patterns.h"
 #include "effects/fireworks.h"
@@ -8,6 +9,7 @@
 #include "helpers/show_run.h"
 #include "kit/date.h"
 #include "show/greeting.h"
+#include "show/greeting_options.h"
 #include "show/state.h"
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -252,6 +254,8 @@ TEST(Greeting, EveryBadGreetingIsOneLineAndExitTwoBeforeAnyWindow)
         {"--greeting-file " + dir, "not a regular file"},
         {"--greeting", "needs a value"},
         {"--greeting A --greeting-file " + dir + "/latin1.txt", "cannot be combined"},
+        {"--greeting " + Quoted("HAPPY {YEAR}"), "unknown placeholder {YEAR}"},
+        {"--greeting " + Quoted("{year}|HI {name}"), "unknown placeholder {name}"},
     };
     for (const std::string& program : {std::string(NIVA_RENDER_TOOL), std::string(NIVA_BINARY_DIR) + "/nivaflare"}) {
         for (const Case& c : cases) {
@@ -332,13 +336,15 @@ TEST(Greeting, APhraseOfAnyLengthThatCannotFitIsRefusedAtOnce)
         noDisplay + "timeout 20 " + render + " --greeting-file " + dir + "/years.txt",
         noDisplay + "timeout 20 " + render + " --greeting-file " + dir + "/cjk.txt",
         noDisplay + "timeout 20 " + show + " --greeting-file " + dir + "/years.txt",
-        noDisplay + "XDG_CONFIG_HOME=" + dir + " timeout 20 " + show,
+        noDisplay + "XDG_CONFIG_HOME=" + dir + " timeout 20 " + show,   // advice: on to the display check
     };
     for (const std::string& command : commands) {
         Outcome out = RunCommand(command);
-        EXPECT_EQ(out.code, 2) << command.substr(0, 160) << ": " << out.output.substr(0, 300);
+        int wanted = command.find("XDG_CONFIG_HOME") != std::string::npos ? 1 : 2;
+        EXPECT_EQ(out.code, wanted) << command.substr(0, 160) << ": " << out.output.substr(0, 300);
         EXPECT_NE(out.output.find("does not fit"), std::string::npos) << out.output.substr(0, 300);
-        EXPECT_LT(out.output.size(), 400u) << "the message cuts the phrase: " << out.output.size() << " bytes";
+        size_t firstLine = out.output.find('\n');     // the advice is followed by the display's line
+        EXPECT_LT(firstLine, 400u) << "the message cuts the phrase: " << firstLine << " bytes";
     }
 }
 
@@ -365,38 +371,107 @@ TEST(Greeting, AnUnusableConfigHomeMeansNoGreetingFile)
     }
 }
 
-TEST(Greeting, TheUserFileIsReadWhenThereAndNeverChanged)
+TEST(Greeting, UnknownPlaceholdersAreNamedAndLoneBracesDrawn)
+{
+    struct Case {
+        const char* phrase;
+        const char* unknown;
+    } cases[] = {
+        {"HAPPY {year}", ""}, {"HAPPY {YEAR}", "{YEAR}"}, {"{year} {name}!", "{name}"},
+        {"A {b c} D", ""},    {"{} {", ""},               {"{year}{x_1}", "{x_1}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnknownPlaceholder(c.phrase), c.unknown) << c.phrase;
+}
+
+// The user's own file is advice: whatever is wrong with it, one line says so, the
+// launcher says so, and the show keeps its own words (here: no display, exit 1).
+TEST(Greeting, AnUnusableUserFileIsOneWarningAndTheShowGoesOn)
 {
     std::string config = MakeTempDir("greeting-config");
     mkdir((config + "/nivaflare").c_str(), 0755);
     std::string file = config + "/nivaflare/greeting.txt";
-    std::string text = "GR\xC3\x9C\xC3\x9F DICH\n\xFF\n";          // valid, then a stray byte
-    WriteFile(file, text);
-    struct stat before;
-    ASSERT_EQ(stat(file.c_str(), &before), 0);
-    Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + config + " " + NIVA_BINARY_DIR +
-                      "/nivaflare");
-    EXPECT_EQ(out.code, 2) << out.output;
-    EXPECT_NE(out.output.find(file), std::string::npos) << "names the file: " << out.output;
-    EXPECT_NE(out.output.find("not UTF-8"), std::string::npos) << out.output;
-    struct stat after;
-    ASSERT_EQ(stat(file.c_str(), &after), 0);
-    std::vector<unsigned char> bytes = ReadFileBytes(file);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
-    EXPECT_EQ(before.st_mtime, after.st_mtime);
-    EXPECT_EQ(before.st_mode, after.st_mode);
+    std::string lines;
+    for (int i = 0; i < 41; i++)
+        lines += "LINE\n";
+    struct Case {
+        std::string text;
+        const char* says;
+        const char* launcher;
+    } cases[] = {
+        {"GR\xC3\x9C\xC3\x9F DICH\n\xFF\n", "not UTF-8", "greeting.txt: not UTF-8, not used"},
+        {lines, "holds 41 phrases", "greeting.txt: too many phrases, not used"},
+        {"HAPPY {YEAR}\n", "unknown placeholder {YEAR}", "greeting.txt: unknown {YEAR}, not used"},
+        {"THIS PHRASE IS FAR TOO LONG TO FIT INTO ONE BURST OF SPARKS EVEN WHEN IT IS SPLIT\n", "does not fit",
+         "greeting.txt: a phrase too long, not used"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(file, c.text);
+        struct stat before;
+        ASSERT_EQ(stat(file.c_str(), &before), 0);
+        Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + config + " " + NIVA_BINARY_DIR +
+                                 "/nivaflare");
+        EXPECT_EQ(out.code, 1) << "on to the display check: " << out.output;
+        std::string first = out.output.substr(0, out.output.find('\n'));
+        EXPECT_NE(first.find(file), std::string::npos) << "names the file: " << out.output;
+        EXPECT_NE(first.find(c.says), std::string::npos) << out.output;
+        EXPECT_NE(first.find("plays its own greeting"), std::string::npos) << out.output;
+        EXPECT_NE(out.output.find("no display"), std::string::npos) << out.output;
+        EXPECT_EQ(std::count(out.output.begin(), out.output.end(), '\n'), 2) << out.output;
+        std::vector<unsigned char> bytes = ReadFileBytes(file);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.text) << "never changed";
+        struct stat after;
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(before.st_mtime, after.st_mtime);
+
+        // In process: no patterns of its own, the launcher's line.
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        GreetingOptions none;
+        std::string error;
+        GreetingAdvice advice;
+        greetingPatterns.push_back(CellPicture());
+        EXPECT_TRUE(PrepareGreeting(none, true, 0, &error, &advice)) << error;
+        EXPECT_TRUE(greetingPatterns.empty());
+        EXPECT_EQ(advice.launcherLine, c.launcher);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    // The same text named on the command line is refused.
+    Outcome given = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(NIVA_BINARY_DIR) +
+                               "/nivaflare --greeting-file " + file);
+    EXPECT_EQ(given.code, 2) << given.output;
     // With HOME and no XDG_CONFIG_HOME the file under ~/.config is the one read.
     std::string home = MakeTempDir("greeting-home");
     mkdir((home + "/.config").c_str(), 0755);
     mkdir((home + "/.config/nivaflare").c_str(), 0755);
-    std::string lines;
-    for (int i = 0; i < 41; i++)
-        lines += "LINE\n";
     WriteFile(home + "/.config/nivaflare/greeting.txt", lines);
-    out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" + home + " " + NIVA_BINARY_DIR + "/nivaflare");
-    EXPECT_EQ(out.code, 2) << out.output;
+    Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME=" + home + " " +
+                             NIVA_BINARY_DIR + "/nivaflare");
+    EXPECT_EQ(out.code, 1) << out.output;
     EXPECT_NE(out.output.find(home + "/.config/nivaflare/greeting.txt holds 41 phrases"), std::string::npos)
         << out.output;
+    // An unreadable one (a folder under its name) is advice too.
+    std::string folderHome = MakeTempDir("greeting-folder");
+    ASSERT_EQ(system(("mkdir -p " + folderHome + "/nivaflare/greeting.txt").c_str()), 0);
+    out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + folderHome + " " + NIVA_BINARY_DIR +
+                     "/nivaflare");
+    EXPECT_EQ(out.code, 1) << out.output;
+    EXPECT_NE(out.output.find("not a regular file"), std::string::npos) << out.output;
+}
+
+TEST(Greeting, AGoodUserFileIsUsed)
+{
+    std::string config = MakeTempDir("greeting-good");
+    mkdir((config + "/nivaflare").c_str(), 0755);
+    WriteFile(config + "/nivaflare/greeting.txt", "HAPPY {year}\nANNA\n");
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    GreetingOptions none;
+    std::string error;
+    GreetingAdvice advice;
+    EXPECT_TRUE(PrepareGreeting(none, true, 0, &error, &advice)) << error;
+    EXPECT_EQ(greetingPatterns.size(), 2u);
+    EXPECT_EQ(advice.message + advice.launcherLine, "");
+    greetingPatterns.clear();
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(Greeting, PatternsOutWritesTheTableTheShowUsedInTheDataFormat)

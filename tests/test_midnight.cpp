@@ -21,7 +21,7 @@ static bool IsPop(const kit::TraceEntry& e) { return e.call == "SoundPlay" && Ar
 
 struct MidnightRun {
     int popFrame = 0;
-    std::vector<int> shadeFrames;     // frames that drew the countdown's dark box
+    std::vector<int> shadeFrames;     // frames that drew the countdown's darkening
     std::vector<int> bangFrames;      // frames of the bursts' bangs
 };
 
@@ -34,7 +34,7 @@ static MidnightRun RunMidnight(int64_t clock, int rate, int frames)
     o.escapeAt = frames;
     o.keepCall = [](const kit::TraceEntry& e) {
         return IsPop(e) || (e.call == "SoundPlay" && Arg(e, 0) <= 2) ||
-               (e.call == "QuadDraw" && Arg(e, 0) == 0 && Arg(e, 1) != 0 && Arg(e, 3) == 150);
+               (e.call == "QuadDraw" && Arg(e, 0) == 0 && Arg(e, 1) != 0);
     };
     ShowRun run = RunShowOffscreen(o);
     midnightMode = 0;
@@ -44,8 +44,8 @@ static MidnightRun RunMidnight(int64_t clock, int rate, int frames)
             out.popFrame = e.frame;
         else if (e.call == "SoundPlay")
             out.bangFrames.push_back(e.frame);
-        else
-            out.shadeFrames.push_back(e.frame);
+        else if (out.shadeFrames.empty() || out.shadeFrames.back() != e.frame)
+            out.shadeFrames.push_back(e.frame);     // the darkening is drawn in several layers
     }
     return out;
 }
@@ -153,4 +153,31 @@ TEST(Midnight, WithoutTheOptionsTheShowMakesNoNewCall)
     ShowRun run = RunShowOffscreen(o);
     ASSERT_EQ(run.calls.size(), 1u);
     EXPECT_EQ(run.calls[0].frame, 2251) << "the pop where it always was";
+}
+
+TEST(Midnight, TheProgramSaysWhenTheCorkPops)
+{
+    struct Case {
+        int64_t now;
+        const char* says;
+    } cases[] = {
+        {LocalTime(2026, 12, 31, 16, 0, 30), "the cork pops at 00:00, in 7 h 59 min"},
+        {LocalTime(2026, 12, 31, 23, 0, 0), "the cork pops at 00:00, in 1 h 0 min"},
+        {LocalTime(2026, 12, 31, 23, 15, 0), "the cork pops at 00:00, in 45 min"},
+        {LocalTime(2026, 12, 31, 23, 59, 15), "the cork pops at 00:00, in 45 s"},
+        {LocalTime(2026, 12, 31, 23, 59, 40), ""},        // too close: the notice at the start of the show
+        {LocalTime(2027, 1, 1, 0, 0, 0), "the cork pops at 00:00, in 24 h 0 min"}, // the next one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MidnightWhen(c.now * 1000), c.says) << c.now;
+    // The program says it on start, one line, before it looks for a display.
+    std::string out = MakeTempDir("midnight-when") + "/out.txt";
+    int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(NIVA_BINARY_DIR) +
+                              "/nivaflare --midnight >" + out + " 2>&1").c_str());
+    std::vector<unsigned char> bytes = ReadFileBytes(out);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    if (!MidnightWhen(DateNowMilliseconds()).empty()) {  // not in the half minute before midnight
+        EXPECT_EQ(text.rfind("nivaflare: the cork pops at 00:00, in ", 0), 0u) << text;
+    }
 }

@@ -68,6 +68,11 @@ TEST(Options, EachOptionSetsItsValue)
         {{"--root", "--sound"}, false, false, true, true, true, -1, 0},
         {{"--window-id", "4194311"}, false, false, false, false, true, -1, 4194311},
         {{"--window-id=0x40000a"}, false, false, false, false, true, -1, 0x40000a},
+        // xscreensaver's spellings: one dash, the value as the next word
+        {{"-root"}, false, false, false, true, true, -1, 0},
+        {{"-root", "-sound"}, false, false, true, true, true, -1, 0},
+        {{"-window-id", "0x40000a"}, false, false, false, false, true, -1, 0x40000a},
+        {{"-screen=2", "-mute"}, false, true, false, false, false, 2, 0},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.words);
@@ -83,13 +88,49 @@ TEST(Options, EachOptionSetsItsValue)
     }
 }
 
+TEST(Options, ScaleFromTheCommandLineOrTheEnvironment)
+{
+    unsetenv("XSCREENSAVER_WINDOW");
+    unsetenv("NIVAFLARE_SCALE");
+    EXPECT_EQ(Parse({}).options.smooth, 1) << "smooth by default";
+    EXPECT_EQ(Parse({"--scale", "nearest"}).options.smooth, 0);
+    EXPECT_EQ(Parse({"-scale=smooth"}).options.smooth, 1);
+    setenv("NIVAFLARE_SCALE", "nearest", 1);
+    EXPECT_EQ(Parse({}).options.smooth, 0);
+    EXPECT_EQ(Parse({"--scale", "smooth"}).options.smooth, 1) << "the command line wins";
+    setenv("NIVAFLARE_SCALE", "blurry", 1);
+    Parsed bad = Parse({});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("NIVAFLARE_SCALE"), std::string::npos) << bad.err;
+    unsetenv("NIVAFLARE_SCALE");
+    Parsed wrong = Parse({"--scale", "linear"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_NE(wrong.err.find("bad value 'linear' for --scale"), std::string::npos) << wrong.err;
+}
+
+TEST(Options, DataFolderIsKeptAsGivenRelativeOrNot)
+{
+    unsetenv("XSCREENSAVER_WINDOW");
+    for (const char* folder : {".", "/", "./"}) {
+        Parsed p = Parse({"--data", folder});
+        ASSERT_EQ(p.code, -1) << folder << ": " << p.err;
+        EXPECT_EQ(p.options.dataFolder, folder);
+    }
+    EXPECT_EQ(Parse({}).options.dataFolder, "");
+}
+
 TEST(Options, HelpAndVersionGoToStandardOutputAndSucceed)
 {
     Parsed help = Parse({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* option : {"--window", "--screen N", "--mute", "--root", "--window-id ID", "--sound", "--version"})
+    for (const char* option :
+         {"--window", "--screen N", "--mute", "--root", "--window-id ID", "--sound", "--data DIR", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    // Every line fits an 80-column terminal.
+    size_t start = 0;
+    for (size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
     Parsed version = Parse({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("nivaflare ", 0), 0u) << version.out;
@@ -116,6 +157,13 @@ TEST(Options, AnythingWrongIsOneLineAndExitTwo)
         {{"--window-id", "0x100000000"}, "bad value '0x100000000' for --window-id"},
         {{"--window=yes"}, "unknown option '--window=yes'"},
         {{"stray"}, "unexpected argument 'stray'"},
+        {{"-frobnicate"}, "unknown option '-frobnicate'"},
+        {{"--root", "-rooot"}, "unknown option '-rooot'"},
+        {{"-w"}, "unknown option '-w'"},                       // window or window-id
+        {{"-window-id"}, "option '-window-id' needs a value"},
+        {{"--", "--root"}, "unexpected argument '--root'"},
+        {{"--data", "/nonexistent-folder"}, "bad value '/nonexistent-folder' for --data"},
+        {{"--data="}, "bad value '' for --data"},
         {{"--greeting-file", ""}, "bad value '' for --greeting-file"},
         {{"--scr", "1"}, "unknown option '--scr'"},
         {{"--compose", "--greeting", "HI"}, "--compose takes the greeting in the launcher"},

@@ -1,4 +1,4 @@
-// The present path's conversion: 5-6-5 frames widened and nearest-scaled into 32-bit
+// The present path's conversion: 5-6-5 frames widened and scaled (nearest, or smooth) into 32-bit
 // window pixels with the aspect kept, against a plain per-pixel reference, on both
 // vector builds; the letterbox; a target that changes size; and the desktop screen on
 // SDL's offscreen video driver through each path.
@@ -9,6 +9,7 @@
 #include "kit/video.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <random>
@@ -101,6 +102,90 @@ TEST_P(PresentConvert, ScaledFramesMatchThePlainRuleBitForBit)
             // The padding after each row is left alone.
             EXPECT_EQ(target[(size_t)s.tw * 4], 0xAB);
         }
+}
+
+// Smooth scaling: bilinear where the scale is not whole (against the filter written
+// out in reals, within the rounding of 1/128 weights), the exact nearest picture where
+// it is, flat colour kept flat, and an edge that blends instead of stepping.
+static double Channel(uint16_t p, int shift)
+{
+    uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    r = (r << 3) | (r >> 2);
+    g = (g << 2) | (g >> 4);
+    b = (b << 3) | (b >> 2);
+    return shift == 16 ? r : shift == 8 ? g : b;
+}
+
+static void Tap(int i, int samples, int drawn, int* left, double* weight)
+{
+    double at = (i + 0.5) * samples / drawn - 0.5;
+    at = std::max(0.0, at);
+    *left = std::min((int)at, samples - 1);
+    *weight = *left == samples - 1 ? 0.0 : at - *left;
+}
+
+TEST_P(PresentConvert, SmoothScalingFiltersWhereTheScaleIsNotWhole)
+{
+    const kit::PixelLayout l = Layout(0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    struct Size {
+        int sw, sh, tw, th;
+    } sizes[] = {{800, 600, 1920, 1080}, {800, 600, 1366, 768}, {37, 23, 100, 71}, {800, 600, 3840, 2160}};
+    unsigned seed = 7;
+    for (const Size& s : sizes) {
+        std::vector<uint16_t> frame = RandomFrame(s.sw, s.sh, seed++);
+        std::vector<uint32_t> target((size_t)s.tw * s.th, 0xABABABAB);
+        kit::ScaledPresent present;
+        present.SetSmooth(true);
+        present.Draw(frame.data(), s.sw, s.sh, target.data(), s.tw * 4, s.tw, s.th, l, true);
+        kit::Letterbox box = kit::LetterboxOf(s.sw, s.sh, s.tw, s.th);
+        int worst = 0;
+        for (int y = 0; y < box.height; y += 3)
+            for (int x = 0; x < box.width; x += 5) {
+                int x0, y0;
+                double wx, wy;
+                Tap(x, s.sw, box.width, &x0, &wx);
+                Tap(y, s.sh, box.height, &y0, &wy);
+                int x1 = std::min(x0 + 1, s.sw - 1), y1 = std::min(y0 + 1, s.sh - 1);
+                uint32_t got = target[(size_t)(box.y + y) * s.tw + box.x + x];
+                for (int shift : {0, 8, 16}) {
+                    auto at = [&](int sx, int sy) { return Channel(frame[(size_t)sy * s.sw + sx], shift); };
+                    double want = (at(x0, y0) * (1 - wx) + at(x1, y0) * wx) * (1 - wy) +
+                                  (at(x0, y1) * (1 - wx) + at(x1, y1) * wx) * wy;
+                    worst = std::max(worst, (int)std::lround(std::abs(((got >> shift) & 255) - want)));
+                }
+            }
+        EXPECT_LE(worst, 4) << s.tw << "x" << s.th;
+        EXPECT_EQ(target[0], 0u) << "the bars are black";
+    }
+    // A whole scale is the nearest picture, bit for bit.
+    std::vector<uint16_t> frame = RandomFrame(400, 300, 99);
+    std::vector<uint32_t> target(1600 * 1200);
+    kit::ScaledPresent present;
+    present.SetSmooth(true);
+    present.Draw(frame.data(), 400, 300, target.data(), 1600 * 4, 1600, 1200, l, true);
+    EXPECT_EQ(target, Reference(frame, 400, 300, 1600, 1200, l));
+    // Flat stays flat; a black-white edge at x 1.8 has grey in between, and only one step of it.
+    std::vector<uint16_t> edge(800 * 600);
+    for (int y = 0; y < 600; y++)
+        for (int x = 0; x < 800; x++)
+            edge[(size_t)y * 800 + x] = x < 400 ? 0 : 0xFFFF;
+    std::vector<uint32_t> wide(1920 * 1080);
+    present.Draw(edge.data(), 800, 600, wide.data(), 1920 * 4, 1920, 1080, l, true);
+    kit::Letterbox box = kit::LetterboxOf(800, 600, 1920, 1080);
+    const uint32_t* row = wide.data() + (size_t)(box.y + 500) * 1920 + box.x;
+    int greys = 0;
+    for (int x = 0; x < box.width; x++) {
+        uint32_t v = row[x] & 0xFFFFFF;
+        greys += v != 0 && v != 0xFFFFFF;
+        if (x < box.width / 2 - 3) {
+            EXPECT_EQ(v, 0u) << x;
+        }
+        if (x > box.width / 2 + 3) {
+            EXPECT_EQ(v, 0xFFFFFFu) << x;
+        }
+    }
+    EXPECT_GE(greys, 1);
+    EXPECT_LE(greys, 3);
 }
 
 TEST_P(PresentConvert, RowsOfEveryLengthWidenLikeThePixelRule)

@@ -116,6 +116,14 @@ TEST(RenderTool, BadOptionsExitWithStatus2)
     EXPECT_EQ(Render("--help"), 0);
 }
 
+TEST(RenderTool, VersionAndHelpFitATerminal)
+{
+    RenderOutcome version = RunRendererScript("test \"$($RENDER --version)\" = \"nivaflare-render " NIVA_VERSION "\"");
+    EXPECT_EQ(version.status, 0) << version.errors;
+    RenderOutcome help = RunRendererScript("$RENDER --help | awk 'length > 80 { print; bad = 1 } END { exit bad }' >&2");
+    EXPECT_EQ(help.status, 0) << "lines over 80 columns:\n" << help.errors;
+}
+
 // Malformed numbers and lists, empty names, one file for two outputs, a WAV too long:
 // each refused before anything runs, with exit 2 and one line.
 TEST(RenderTool, StrictOptionsAreRefusedInOneLine)

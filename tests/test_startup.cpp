@@ -2,6 +2,7 @@
 // messages, the launcher's two ways out, Escape in the first pass.
 #include "helpers/show_run.h"
 #include "kit/input.h"
+#include "show/show.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -104,6 +105,31 @@ TEST(StartUp, LauncherHasItsSixControls)
     }
     EXPECT_EQ(labels[4].args[5].text.rfind("mailto: ", 0), 0u);
     EXPECT_GT(labels[4].args[5].text.size(), 8u);
+}
+
+// The program's notes (when the cork pops, a greeting file left out) each take a row
+// below the contact line; the window grows by it and nothing else moves.
+TEST(StartUp, LauncherNotesTakeRowsOfTheirOwn)
+{
+    launcherNotes = {"the cork pops at 00:00, in 7 h 59 min", "greeting.txt: not UTF-8, not used"};
+    ShowRunOptions o;
+    o.launcher = kit::LAUNCHER_CLOSE;
+    o.keepCall = [](const kit::TraceEntry& e) { return e.call == "WindowOpen" || e.call == "ControlAddLabel"; };
+    ShowRun run = RunShowOffscreen(o);
+    launcherNotes.clear();
+    auto open = CallsNamed(run.calls, "WindowOpen");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(Arg(open[0], 3), 180);
+    EXPECT_EQ(Arg(open[0], 4), 170 + 2 * 16);
+    auto labels = CallsNamed(run.calls, "ControlAddLabel");
+    ASSERT_EQ(labels.size(), 7u);
+    int ys[] = {8, 40, 60, 80, 150, 168, 184};
+    for (int i = 0; i < 7; i++) {
+        EXPECT_EQ(Arg(labels[i], 0), i + 2);
+        EXPECT_EQ(Arg(labels[i], 2), ys[i]);
+    }
+    EXPECT_EQ(labels[5].args[5].text, "the cork pops at 00:00, in 7 h 59 min");
+    EXPECT_EQ(labels[6].args[5].text, "greeting.txt: not UTF-8, not used");
 }
 
 TEST(StartUp, ClosingTheLauncherEndsWithoutScreenOrMusic)

@@ -16,11 +16,15 @@
 #                  the close box ends it
 #       windowid   --window-id into a window the test opens: no launcher, plays there, SIGTERM ends it
 #       saver      --root with XSCREENSAVER_WINDOW naming the window: the same
+#       nogl       --window-id as above on a system without libGL (hidden in a mount
+#                  namespace of its own): plays there all the same, no box
 #       rootreset  --root as the only client of a server that resets when its last client
 #                  leaves: it plays in the root window every time, SIGTERM ends it
 #       sigterm    SIGTERM during the show ends it with exit 0
 #       sigint     SIGINT, the same
-#       boxterm    SIGTERM while a message box is up ends the program
+#       boxterm    SIGTERM while a message box is up ends the program, box and all
+#       boxenter   Enter closes the message box; the program ends with exit 0
+#       saverfail  as a screensaver, a window that does not exist: one line, exit 1, no box
 #       badscreen  --screen naming a monitor that is not there: one line, exit 2
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
@@ -33,10 +37,13 @@ TOOLS="Xvfb xdotool xprop import convert"
 pass() { echo "PASS ($CASE)"; exit 0; }
 
 StartX() {
-    # Kept from resetting, but for the case about a server that does.
-    local reset=-noreset
+    # Kept from resetting, but for the case about a server that does; the message box
+    # cases with the server's built-in font alone, as without xfonts-base.
+    local reset=-noreset fonts=
     [ "$CASE" = rootreset ] && reset=
-    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp $reset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    case $CASE in box*) fonts="-fp built-ins" ;; esac
+    Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp $reset $fonts 3>"$WORK/display" \
+        2>"$WORK/xvfb.log" &
     XPID=$!
     for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
     [ -s "$WORK/display" ] || fail "Xvfb did not start"
@@ -232,13 +239,21 @@ window)
     [ "$CODE" = 0 ] || fail "the close request: exit $CODE, wanted 0"
     pass
     ;;
-windowid | saver)
+windowid | saver | nogl)
     coproc HOLD { exec "$HOLDER" 640 480; }
     HPID=$HOLD_PID
     read -r -t 10 HOST <&"${HOLD[0]}" || fail "the holder window did not open"
     if [ "$CASE" = windowid ]; then
         OPTS="--window-id $HOST"
         Start SDL_AUDIODRIVER=dummy
+    elif [ "$CASE" = nogl ]; then
+        # libGL as if not installed: an empty file under its name, in this process's view only.
+        gl=$(readlink -f "$(ldconfig -p | sed -n 's/.*libGL\.so\.1 (libc6,x86-64) => //p' | head -1)")
+        [ -f "$gl" ] || { echo "SKIP: no libGL to hide"; exit 77; }
+        unshare -m true 2>/dev/null || { echo "SKIP: no mount namespaces here"; exit 77; }
+        (cd "$DATA" && exec unshare -m sh -c 'mount --bind /dev/null "$0" && exec env SDL_AUDIODRIVER=dummy "$@"' \
+            "$gl" "$PROGRAM" --window-id "$HOST") >"$WORK/program.log" 2>&1 &
+        PID=$!
     else
         OPTS=--root
         Start SDL_AUDIODRIVER=dummy XSCREENSAVER_WINDOW=$(printf '0x%x' "$HOST")
@@ -278,23 +293,57 @@ sigterm | sigint)
     [ "$CODE" = 0 ] || fail "SIG$sig during the show: exit $CODE, wanted 0"
     pass
     ;;
-boxterm)
-    # A window that does not exist: the screen cannot open, and its message box stays up.
+boxterm | boxenter)
+    # No way to present: the screen cannot open, and its message box comes up over the
+    # launcher, drawn by the program itself (no X core fonts, no helper program).
+    Start SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=none
+    Launcher
+    xdotool key Return
+    # The box: a window of the title besides the launcher, smaller than the show's
+    # (whose window comes and goes first).
+    BOX=
+    for _ in $(seq 200); do
+        sleep 0.1
+        for w in $(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null); do
+            [ "$w" = "$LAUNCHER" ] && continue
+            geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+            eval "$geometry"
+            [ "$WIDTH" -lt 640 ] && BOX=$w
+        done
+        [ -n "$BOX" ] && break
+        kill -0 "$PID" 2>/dev/null || fail "the program ended without a box"
+    done
+    [ -n "$BOX" ] || fail "no message box within 20 s"
+    sleep 0.5
+    import -window root "$SHOTS/$CASE.png"
+    # Its text and its OK button are drawn: dark text pixels on the face grey.
+    n=$(DarkCount "$SHOTS/$CASE.png" "$X" "$Y" "$WIDTH" $((HEIGHT - 40)))
+    [ "${n:-0}" -ge 100 ] || fail "the box $BOX at $X,$Y ${WIDTH}x$HEIGHT shows no text ($n dark pixels)"
+    n=$(DarkCount "$SHOTS/$CASE.png" "$X" $((Y + HEIGHT - 40)) "$WIDTH" 40)
+    [ "${n:-0}" -ge 20 ] || fail "the box shows no OK button ($n dark pixels)"
+    kill -0 "$PID" 2>/dev/null || fail "the program did not wait on its box"
+    if [ "$CASE" = boxterm ]; then
+        kill -TERM "$PID"
+        WaitExit 3
+        [ "$CODE" = 0 ] || fail "SIGTERM with the box up: exit $CODE, wanted 0"
+    else
+        xdotool windowfocus --sync "$BOX"
+        xdotool key Return
+        WaitExit 5
+        [ "$CODE" = 0 ] || fail "Enter on the box: exit $CODE, wanted 0"
+    fi
+    # Nothing of it outlives the program.
+    [ -z "$(xdotool search --name "^$TITLE\$" 2>/dev/null)" ] || fail "a window of the program is still up"
+    pass
+    ;;
+saverfail)
+    # A screensaver opens no box: a window that does not exist is one line and exit 1.
     OPTS="--window-id 0x3fffffe"
     Start SDL_AUDIODRIVER=dummy
-    # xdotool does not list SDL's box windows; xwininfo does.
-    for _ in $(seq 200); do
-        xwininfo -root -children | grep -q "\"$TITLE\"" && break
-        kill -0 "$PID" 2>/dev/null || fail "the program ended without a box"
-        sleep 0.1
-    done
-    xwininfo -root -children | grep -q "\"$TITLE\"" || fail "no message box within 20 s"
-    sleep 0.5
-    import -window root "$SHOTS/boxterm.png"
-    kill -0 "$PID" 2>/dev/null || fail "the program did not wait on its box"
-    kill -TERM "$PID"
-    WaitExit 3
-    [ "$CODE" = 0 ] || fail "SIGTERM with the box up: exit $CODE, wanted 0"
+    WaitExit 10
+    [ "$CODE" = 1 ] || fail "an unusable window: exit $CODE, wanted 1"
+    [ "$(Lines)" = 1 ] && grep -q "Could not open 800x600x16screen" "$WORK/program.log" ||
+        fail "not the one line wanted"
     pass
     ;;
 badscreen)

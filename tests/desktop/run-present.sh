@@ -31,7 +31,7 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$WORK/display")
 
-(cd "$DATA" && SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=$PRESENT NIVAFLARE_FREEZE_FRAME=$FRAME \
+(cd "$DATA" && SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=$PRESENT NIVAFLARE_FREEZE_FRAME=$FRAME NIVAFLARE_SCALE=nearest \
     NIVAFLARE_PRESENT_STATS=1 exec "$PROGRAM") >"$WORK/program.log" 2>&1 &
 PID=$!
 LAUNCHER=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -1)

@@ -8,7 +8,7 @@
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
 BUILD=$1
-for tool in cpack lintian appstreamcli desktop-file-validate dpkg-deb convert; do
+for tool in cpack lintian appstreamcli desktop-file-validate dpkg-deb convert Xvfb strace; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 # A sanitizer build's programs are not what a package ships.
@@ -22,11 +22,15 @@ DEB=$(ls "$WORK"/out/*.deb 2>/dev/null | head -1)
 [ -n "$DEB" ] || fail "no package made"
 
 # lintian: nothing at all to report, pedantic notes included.
+# The spelling overrides are for chance words in the compressed pictures: whether the
+# bytes of the current artwork hold any is luck, so those two overrides may go unused.
 lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental "$DEB" >"$WORK/lintian.log" 2>&1
 status=$?
-grep -v "running with root privileges" "$WORK/lintian.log"
-[ $status = 0 ] || fail "lintian found faults"
-[ -z "$(grep -v 'running with root privileges' "$WORK/lintian.log")" ] || fail "lintian has remarks"
+grep -v -e "running with root privileges" -e "unused-override spelling-error-in-binary " \
+    -e "^N: [0-9]* hints overridden; [0-9]* unused overrides$" "$WORK/lintian.log" >"$WORK/remarks.log"
+cat "$WORK/remarks.log"
+[ $status = 0 ] || { [ $status = 2 ] && [ ! -s "$WORK/remarks.log" ]; } || fail "lintian found faults"
+[ ! -s "$WORK/remarks.log" ] || fail "lintian has remarks"
 
 dpkg-deb -x "$DEB" "$WORK/root"
 R=$WORK/root/usr
@@ -40,6 +44,10 @@ grep -q '^Keywords=.' "$R/share/applications/nivaflare.desktop" || fail "the des
 # xscreensaver: the settings file names the program its hacks folder holds.
 grep -q '<screensaver name="nivaflare"' "$R/share/xscreensaver/config/nivaflare.xml" || fail "xscreensaver settings"
 grep -q '<command arg="--root"/>' "$R/share/xscreensaver/config/nivaflare.xml" || fail "no --root in the settings"
+for setting in 'arg-set="--sound"' 'arg-set="--midnight"' 'arg="--greeting %"'; do
+    grep -q -- "$setting" "$R/share/xscreensaver/config/nivaflare.xml" || fail "no $setting in the settings"
+done
+dpkg-deb -f "$DEB" Recommends | grep -q 'fonts-noto-cjk' || fail "no CJK font recommended"
 [ -L "$R/libexec/xscreensaver/nivaflare" ] || fail "no hack in /usr/libexec/xscreensaver"
 [ "$(readlink -m "$R/libexec/xscreensaver/$(readlink "$R/libexec/xscreensaver/nivaflare")")" = "$R/games/nivaflare" ] ||
     fail "the hack does not lead to the program"
@@ -57,4 +65,41 @@ done
 "$R/games/nivaflare" --help | grep -q -- '--window-id' || fail "/usr/games/nivaflare --help"
 "$R/games/nivaflare-render" --frames 2 --wav "$WORK/two.wav" >/dev/null 2>&1 && [ -s "$WORK/two.wav" ] ||
     fail "the installed renderer does not run"
+"$R/games/nivaflare-render" --version | grep -q '^nivaflare-render ' || fail "/usr/games/nivaflare-render --version"
+
+# The installed show stays in the folder it was started in: relative paths of the options
+# are the user's, the data are found by the program's own place.
+mkdir "$WORK/user"
+printf 'HAPPY {year}\nANNA\n' >"$WORK/user/greeting.txt"
+cd "$WORK/user"
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME="$WORK" "$R/games/nivaflare" --greeting-file greeting.txt \
+    >"$WORK/nodisplay.log" 2>&1
+status=$?
+[ $status = 1 ] && grep -q 'no display' "$WORK/nodisplay.log" ||
+    fail "--greeting-file greeting.txt from the user's folder: exit $status, $(cat "$WORK/nodisplay.log")"
+env -u DISPLAY -u WAYLAND_DISPLAY "$R/games/nivaflare" --greeting-file ./missing.txt >/dev/null 2>&1
+[ $? = 2 ] || fail "a missing greeting file is not refused"
+# On a display: every data file is opened in the installed folder, the greeting where the
+# user is, and the working folder never changes.
+for d in $(seq 80 120); do [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] || break; done
+Xvfb :$d -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$d ] && break; sleep 0.1; done
+DISPLAY=:$d SDL_AUDIODRIVER=dummy HOME="$WORK" strace -f -e trace=openat,chdir,fchdir -o "$WORK/strace.log" \
+    "$R/games/nivaflare" --greeting-file greeting.txt >"$WORK/show.log" 2>&1 &
+show=$!
+for _ in $(seq 100); do grep -q 'bang1.ogg' "$WORK/strace.log" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
+# The show itself ends on SIGTERM, and strace with it.
+kill $(pgrep -P $show) 2>/dev/null
+for _ in $(seq 100); do kill -0 $show 2>/dev/null || break; sleep 0.1; done
+kill -9 $show 2>/dev/null; wait $show 2>/dev/null; kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null
+cd /
+grep -E '\b(f?chdir)\(' "$WORK/strace.log" && fail "the installed show changes its working folder"
+for file in music.xm bang.ogg silbido.ogg bang1.ogg; do
+    grep -E "openat\(.*\"$R/games/../share/nivaflare/data/$file\".* = [0-9]+" "$WORK/strace.log" >/dev/null ||
+        fail "$file not read from the installed data: $(grep "$file" "$WORK/strace.log" | head -2)"
+done
+grep -E 'openat\(AT_FDCWD, "greeting.txt".* = [0-9]+' "$WORK/strace.log" >/dev/null ||
+    fail "greeting.txt not read from the user's folder: $(grep greeting "$WORK/strace.log" | head -2)"
 echo "PASS: $(basename "$DEB")"

@@ -14,6 +14,7 @@
 #include "render_video.h"
 #include "render_gif.h"
 #include "render_progress.h"
+#include "show/data_folder.h"
 #include "show/midnight.h"
 #include "show/show.h"
 #include <cerrno>
@@ -34,17 +35,8 @@ static bool IsDirectory(const std::string& path)
 // build tree, the source data/ serves.
 static std::string DefaultDataDir()
 {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        self[n] = '\0';
-        std::string dir(self);
-        dir = dir.substr(0, dir.find_last_of('/'));
-        std::string installed = dir + "/../share/nivaflare/data";
-        if (IsDirectory(installed))
-            return installed;
-    }
-    return NIVA_SOURCE_DATA;
+    std::string installed = InstalledDataFolder();
+    return installed.empty() ? NIVA_SOURCE_DATA : installed;
 }
 
 static std::string Because(int error) { return error ? std::string(": ") + std::strerror(error) : std::string(); }
@@ -215,6 +207,10 @@ int main(int argc, char** argv)
         return Refuse(error);
     if (options.help) {
         PrintRenderHelp(stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("nivaflare-render %s\n", NIVA_VERSION);
         return 0;
     }
     int forcedPieces = 0;

@@ -262,35 +262,39 @@ bool SetProgressLines(void* s, const char*, std::string*)
 }
 
 const OptionRow table[] = {
-    {"frames", "N", "passes of the frame loop to run (default 6933: the fireworks' first minute)", SetFrames},
+    {"frames", "N", "passes of the frame loop to run\n(default 6933: the fireworks' first minute)", SetFrames},
     {"png", "DIR", "write frames as DIR/frame-NNNNN.png (800 x 600 RGB)", SetPng},
-    {"png-frames", "LIST", "which frames, e.g. 1,150,2434-2440 (default: all with --png)", SetPngFrames},
+    {"png-frames", "LIST", "which frames, e.g. 1,150,2434-2440\n(default: all with --png)", SetPngFrames},
     {"wav", "FILE", "write the mixed sound, 44,100 Hz stereo 16-bit", SetWav},
     {"video", "FILE",
-     "encode frames and sound with ffmpeg: .mp4 (H.264, AAC, ready to stream),\n"
-     ".webm (VP9, Opus), .mkv or .mov (H.264, AAC), .gif (a short silent loop)",
+     "encode frames and sound with ffmpeg: .mp4 (H.264, AAC,\n"
+     "ready to stream), .webm (VP9, Opus), .mkv or .mov\n"
+     "(H.264, AAC), .gif (a short silent loop)",
      SetVideo},
-    {"fps", "N", "the video's frames a second: 75, 60, 50 or 30 (default 60; 75 for\n"
-                 ".mkv and .mov; 25 for .gif), frames dropped evenly",
+    {"fps", "N", "the video's frames a second: 75, 60, 50 or 30, frames\n"
+                 "dropped evenly (default 60; .mkv and .mov 75; .gif 25)",
      SetFps},
-    {"from", "N", "a .gif's first frame (default 2560: the first greeting bursts)", SetFrom},
+    {"from", "N", "a .gif's first frame (default 2560: the first greetings)", SetFrom},
     {"to", "N", "a .gif's last frame (default 3010)", SetTo},
     {"gif-limit", "MB", "a .gif is made smaller until it fits in this (default 10)", SetGifLimit},
     {"quiet", nullptr, "no progress line on a terminal", SetQuiet},
-    {"progress-lines", nullptr, "progress as lines 'DONE TOTAL' on standard output, for a program", SetProgressLines},
+    {"progress-lines", nullptr, "progress as lines 'DONE TOTAL' on standard output,\nfor a program that runs this one",
+     SetProgressLines},
     {"trace", "FILE", "write every kit call the show makes as JSON Lines", SetTrace},
-    {"trace-only", "LIST", "keep only calls whose names begin with these prefixes, e.g. Sound,Music", SetTraceOnly},
+    {"trace-only", "LIST", "keep only calls whose names begin with these prefixes,\ne.g. Sound,Music", SetTraceOnly},
     {"year", "YYYY", "the year the show sees", SetYear},
     {"keys", "LIST", "keys held over passes, e.g. F:50-60,ESC:5000", SetKeys},
     {"data", "DIR", "run in DIR (default: the installed or source data/)", SetData},
     {"clock", "YYYY-MM-DDTHH:MM:SS",
-     "the local date and time at start; it then advances 1/75 s a frame\n"
-     "(--midnight --clock 2026-12-31T23:59:00 pops the cork in frame 4500)",
+     "\nthe local date and time at start; it then advances\n"
+     "1/75 s a frame (--midnight --clock 2026-12-31T23:59:00\n"
+     "pops the cork in frame 4500)",
      SetClock},
-    {"patterns-out", "DIR", "write the 121 patterns the show uses as DIR/mess0.png .. mess120.png", SetPatternsOut},
+    {"patterns-out", "DIR", "write the 121 patterns the show uses as\nDIR/mess0.png .. mess120.png", SetPatternsOut},
 };
 const OptionRow answered[] = {
     {"help", nullptr, "this text (-h too)", nullptr},
+    {"version", nullptr, "the version", nullptr},
 };
 
 int Groups(RenderOptions* o, OptionGroup groups[3])
@@ -311,7 +315,9 @@ void PrintRenderHelp(FILE* out)
     RenderOptions none;
     OptionGroup groups[3];
     PrintOptionHelp(out, groups, Groups(&none, groups));
-    std::fputs("Exit status: 0 written, 1 a write or ffmpeg failed, 2 a bad option, 128+N stopped by signal N.\n", out);
+    std::fputs("Exit status: 0 written, 1 a write or ffmpeg failed, 2 a bad option,\n"
+               "128+N stopped by signal N.\n",
+               out);
 }
 
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* error)
@@ -328,7 +334,12 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     OptionReading r = ReadOptions((int)words.size(), words.data(), groups, Groups(o, groups));
     switch (r.outcome) {
     case OPTIONS_READ: break;
-    case OPTION_ANSWERED: o->help = true; return true;
+    case OPTION_ANSWERED:
+        if (std::strcmp(r.row->name, "version") == 0)
+            o->version = true;
+        else
+            o->help = true;
+        return true;
     case OPTION_UNKNOWN: *error = "unknown option '" + r.word + "'"; return false;
     case OPTION_NEEDS_VALUE: *error = "option " + r.word + " needs a value"; return false;
     case OPTION_BAD_VALUE:

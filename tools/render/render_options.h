@@ -37,6 +37,7 @@ struct RenderOptions {
     bool framesGiven = false;             // --frames
     bool pngFramesGiven = false;          // --png-frames
     bool help = false;
+    bool version = false;
 };
 
 // A GIF's stretch unless --from and --to say otherwise: the message rocket's first bursts.
