@@ -23,11 +23,11 @@ DEB=$(ls "$WORK"/out/*.deb 2>/dev/null | head -1)
 
 # lintian: nothing at all to report, pedantic notes included.
 # The spelling overrides are for chance words in the compressed pictures: whether the
-# bytes of the current artwork hold any is luck, so those two overrides may go unused.
+# bytes of the current artwork hold any is luck, so the override may go unused.
 lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental "$DEB" >"$WORK/lintian.log" 2>&1
 status=$?
 grep -v -e "running with root privileges" -e "unused-override spelling-error-in-binary " \
-    -e "^N: [0-9]* hints overridden; [0-9]* unused overrides$" "$WORK/lintian.log" >"$WORK/remarks.log"
+    -e "^N: [0-9]* hints\? overridden; [0-9]* unused overrides\?$" "$WORK/lintian.log" >"$WORK/remarks.log"
 cat "$WORK/remarks.log"
 [ $status = 0 ] || { [ $status = 2 ] && [ ! -s "$WORK/remarks.log" ]; } || fail "lintian found faults"
 [ ! -s "$WORK/remarks.log" ] || fail "lintian has remarks"
