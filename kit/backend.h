@@ -6,6 +6,7 @@
 #include "kit/internal.h"
 #include "kit/window_draw.h"
 #include <cstdint>
+#include <string>
 
 namespace kit {
 
@@ -51,6 +52,8 @@ struct BackendOps {
     void (*windowShow)(LauncherWindow* w);   // its picture changed
     void (*windowStop)();                    // after WindowShutdown closed them all
     bool (*waitEvents)();                    // blocks until events arrived (queued through window.cpp); false: none ever will
+    int (*waitEventsFor)(int milliseconds);  // the same for at most that long: 1 events, 0 none in time, -1 none ever
+    std::string (*clipboardText)();          // the desktop's clipboard as UTF-8, "" when empty
 
     // ---- Messages ----
     void (*message)(const char* caption, const char* text, bool information);
@@ -86,6 +89,13 @@ enum LauncherKey {
     LAUNCHER_KEY_PREVIOUS,                    // Shift+Tab
     LAUNCHER_KEY_PRESS,                       // Space down
     LAUNCHER_KEY_RELEASE,                     // Space up
+    LAUNCHER_KEY_BACKSPACE,                   // in a text field: the character before the insertion point
+    LAUNCHER_KEY_DELETE,                      // the character after it
+    LAUNCHER_KEY_LEFT,
+    LAUNCHER_KEY_RIGHT,
+    LAUNCHER_KEY_HOME,
+    LAUNCHER_KEY_END,
+    LAUNCHER_KEY_PASTE,                       // Ctrl+V, Shift+Insert
 };
 
 void LauncherQueue(int event, int control);              // a kit event for WindowWaitEvent
@@ -94,6 +104,7 @@ void LauncherPointerMove(LauncherWindow* w, int x, int y);
 void LauncherPointerUp(LauncherWindow* w, int x, int y);
 void LauncherKeyAction(LauncherWindow* w, LauncherKey key);
 void LauncherFocusLost(LauncherWindow* w);
+void LauncherTextInput(LauncherWindow* w, const char* utf8); // text typed or composed by the input method
 void LauncherRepaint(LauncherWindow* w);                 // exposed again: painted and shown
 void LauncherClick(int control);                         // the script's click: the button checked, its event alone queued
 bool LauncherAnyOpen();

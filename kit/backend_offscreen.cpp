@@ -79,6 +79,10 @@ static bool WaitEvents()
     return false;
 }
 
+static int WaitEventsFor(int) { return WaitEvents() ? 1 : -1; }
+
+static std::string ClipboardText() { return offscreen.clipboard; }
+
 static void Message(const char* caption, const char* text, bool)
 {
     if (offscreen.onMessage)
@@ -143,6 +147,8 @@ const BackendOps offscreenBackend = {
     WindowShow,
     WindowStop,
     WaitEvents,
+    WaitEventsFor,
+    ClipboardText,
     Message,
     Ticks,
     DateNow,

@@ -70,6 +70,8 @@ const BackendOps sdlBackend = {
     SdlWindowShow,
     SdlWindowStop,
     SdlWaitEvents,
+    SdlWaitEventsFor,
+    SdlClipboardText,
     SdlMessage,
     Ticks,
     DateNow,

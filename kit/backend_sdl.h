@@ -1,6 +1,7 @@
 // backend_sdl.h -- what the SDL back end's files (*_sdl.cpp, desktop_x11.cpp) share;
 // backend_sdl.cpp gathers them into the kit's back-end table.
 #pragma once
+#include <string>
 #include "kit/backend.h"
 #include "kit/mixer.h"
 #include "kit/video_sdl.h"
@@ -26,6 +27,8 @@ void SdlWindowClose(LauncherWindow* w);
 void SdlWindowShow(LauncherWindow* w);
 void SdlWindowStop();
 bool SdlWaitEvents();
+int  SdlWaitEventsFor(int milliseconds);
+std::string SdlClipboardText();
 double DesktopScale(int display);         // the launcher's size factor: 1 at 96 dpi, in quarter steps
 int  LauncherDisplay();                   // the monitor the launcher is on; 0 without one
 

@@ -74,6 +74,21 @@ bool LauncherKeyOf(const SDL_Event& e, LauncherKey* key)
         *key = (e.key.keysym.mod & KMOD_SHIFT) ? LAUNCHER_KEY_PREVIOUS : LAUNCHER_KEY_NEXT;
     else if (code == SDL_SCANCODE_SPACE && !repeat)
         *key = LAUNCHER_KEY_PRESS;
+    else if (code == SDL_SCANCODE_BACKSPACE)
+        *key = LAUNCHER_KEY_BACKSPACE;
+    else if (code == SDL_SCANCODE_DELETE)
+        *key = LAUNCHER_KEY_DELETE;
+    else if (code == SDL_SCANCODE_LEFT)
+        *key = LAUNCHER_KEY_LEFT;
+    else if (code == SDL_SCANCODE_RIGHT)
+        *key = LAUNCHER_KEY_RIGHT;
+    else if (code == SDL_SCANCODE_HOME)
+        *key = LAUNCHER_KEY_HOME;
+    else if (code == SDL_SCANCODE_END)
+        *key = LAUNCHER_KEY_END;
+    else if ((code == SDL_SCANCODE_V && (e.key.keysym.mod & KMOD_CTRL)) ||
+             (code == SDL_SCANCODE_INSERT && (e.key.keysym.mod & KMOD_SHIFT)))
+        *key = LAUNCHER_KEY_PASTE;
     else
         return false;
     return true;

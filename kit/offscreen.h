@@ -71,6 +71,7 @@ struct OffscreenOptions {
     std::function<void(int pass, const int16_t* stereo, int frames)> onAudio;   // mixed sound for one present
     std::function<void(const TraceEntry&)> onTrace;            // every kit call, as made
     std::function<void(const char* caption, const char* text)> onMessage;       // message boxes, instead of showing them
+    std::string clipboard;                                     // what a paste into a text field brings
 };
 
 // ---- Offscreen control ----

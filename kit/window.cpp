@@ -17,6 +17,7 @@
 #define BUTTON_KIND_MASK    0x000F
 #define BUTTON_AUTOCHECKBOX 0x0003 // checks itself when activated
 #define PENDING_MAX         16     // kit events kept for WindowWaitEvent; more are dropped
+#define EDIT_MAX_BYTES      2000   // a text field holds at most this much
 
 using kit::LauncherWindow;
 
@@ -85,7 +86,7 @@ static int ControlAt(const LauncherWindow& w, int x, int y)
     y = (int)std::floor(y / w.scale);
     for (size_t i = 0; i < w.controls.size(); i++) {
         const kit::WindowControl& c = w.controls[i];
-        if (c.kind == kit::CONTROL_KIND_BUTTON && x >= c.x && y >= c.y && x < c.x + c.width && y < c.y + c.height)
+        if (kit::ControlTakesFocus(c) && x >= c.x && y >= c.y && x < c.x + c.width && y < c.y + c.height)
             return (int)i;
     }
     return -1;
@@ -96,7 +97,7 @@ static int ControlAt(const LauncherWindow& w, int x, int y)
 static void Activate(LauncherWindow* w, int index)
 {
     kit::WindowControl& c = w->controls[index];
-    if (c.checked)
+    if (c.checked || !c.enabled || !c.visible || c.kind != kit::CONTROL_KIND_BUTTON)
         return;
     if ((c.flags & BUTTON_KIND_MASK) == BUTTON_AUTOCHECKBOX)
         c.checked = true;
@@ -109,7 +110,7 @@ static void MoveFocus(LauncherWindow* w, int step)
     int start = w->focus >= 0 ? w->focus : (step > 0 ? n - 1 : 0);
     for (int k = 1; k <= n; k++) {
         int i = ((start + step * k) % n + n) % n;
-        if (w->controls[i].kind == kit::CONTROL_KIND_BUTTON) {
+        if (kit::ControlTakesFocus(w->controls[i])) {
             w->focus = i;
             return;
         }
@@ -123,13 +124,119 @@ static void CloseWindow(LauncherWindow* w)
     w->native = nullptr;
 }
 
+static kit::WindowControl* FocusedEdit(LauncherWindow* w)
+{
+    if (w->focus < 0 || w->focus >= (int)w->controls.size())
+        return nullptr;
+    kit::WindowControl& c = w->controls[w->focus];
+    return c.kind == kit::CONTROL_KIND_EDIT && c.visible ? &c : nullptr;
+}
+
+static bool Continuation(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
+
+// Text into the focused field at its insertion point. Line breaks become '|' (a field is
+// one line; a pasted list of phrases stays a list), other control characters are dropped,
+// and a character that would not fit the field's limit is not cut in half.
+static void Insert(LauncherWindow* w, const std::string& text)
+{
+    kit::WindowControl* c = FocusedEdit(w);
+    if (!c)
+        return;
+    std::string clean;
+    for (size_t i = 0; i < text.size(); i++) {
+        char ch = text[i];
+        if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (ch == '\n' || ch == '\r')
+            clean += '|';
+        else if (ch == '\t')
+            clean += ' ';
+        else if ((unsigned char)ch >= 0x20 && ch != 0x7F)
+            clean += ch;
+    }
+    size_t room = c->text.size() < EDIT_MAX_BYTES ? EDIT_MAX_BYTES - c->text.size() : 0;
+    if (clean.size() > room) {
+        clean.resize(room);
+        while (!clean.empty() && Continuation(clean.back()))
+            clean.pop_back();
+        if (!clean.empty() && ((unsigned char)clean.back() & 0xC0) == 0xC0)
+            clean.pop_back();
+    }
+    if (clean.empty())
+        return;
+    c->text.insert(c->cursor, clean);
+    c->cursor += clean.size();
+    Queue(EVENT_CONTROL, c->id);
+    Present(w);
+}
+
+// The editing keys, by whole characters.
+static void EditKey(LauncherWindow* w, kit::LauncherKey key)
+{
+    kit::WindowControl* c = FocusedEdit(w);
+    if (!c)
+        return;
+    std::string& t = c->text;
+    size_t& at = c->cursor;
+    auto before = [&](size_t i) {
+        do
+            i--;
+        while (i > 0 && Continuation(t[i]));
+        return i;
+    };
+    auto after = [&](size_t i) {
+        do
+            i++;
+        while (i < t.size() && Continuation(t[i]));
+        return i;
+    };
+    bool changed = false;
+    switch (key) {
+    case kit::LAUNCHER_KEY_BACKSPACE:
+        if (at > 0) {
+            size_t from = before(at);
+            t.erase(from, at - from);
+            at = from;
+            changed = true;
+        }
+        break;
+    case kit::LAUNCHER_KEY_DELETE:
+        if (at < t.size()) {
+            t.erase(at, after(at) - at);
+            changed = true;
+        }
+        break;
+    case kit::LAUNCHER_KEY_LEFT: at = at > 0 ? before(at) : 0; break;
+    case kit::LAUNCHER_KEY_RIGHT: at = at < t.size() ? after(at) : at; break;
+    case kit::LAUNCHER_KEY_HOME: at = 0; break;
+    case kit::LAUNCHER_KEY_END: at = t.size(); break;
+    case kit::LAUNCHER_KEY_PASTE: Insert(w, kit::Backend().clipboardText()); return;
+    default: return;
+    }
+    if (changed)
+        Queue(EVENT_CONTROL, c->id);
+    Present(w);
+}
+
 namespace kit {
 
 void LauncherQueue(int event, int control) { Queue(event, control); }
 
+void LauncherTextInput(LauncherWindow* w, const char* utf8)
+{
+    if (utf8)
+        Insert(w, utf8);
+}
+
 void LauncherPointerDown(LauncherWindow* w, int x, int y)
 {
     int i = ControlAt(*w, x, y);
+    if (i >= 0 && w->controls[i].kind == CONTROL_KIND_EDIT) {
+        w->focus = i;
+        w->controls[i].cursor = w->controls[i].text.size();
+        Present(w);
+        return;
+    }
     if (i < 0 || w->controls[i].checked)
         return;
     w->captured = i;
@@ -168,9 +275,15 @@ void LauncherKeyAction(LauncherWindow* w, LauncherKey key)
     case LAUNCHER_KEY_DEFAULT: {
         // Enter answers for the focused button, else the first: START, the default.
         int i = w->focus;
+        if (i >= 0 && w->controls[i].kind != CONTROL_KIND_BUTTON)
+            i = -1;
+        // From a text field too it is the first button, START, or nothing while that is disabled.
         for (size_t k = 0; i < 0 && k < w->controls.size(); k++)
-            if (w->controls[k].kind == CONTROL_KIND_BUTTON)
-                i = (int)k;
+            if (w->controls[k].kind == CONTROL_KIND_BUTTON) {
+                if (ControlTakesFocus(w->controls[k]))
+                    i = (int)k;
+                break;
+            }
         if (i >= 0) {
             Activate(w, i);
             Present(w);
@@ -183,7 +296,7 @@ void LauncherKeyAction(LauncherWindow* w, LauncherKey key)
         Present(w);
         return;
     case LAUNCHER_KEY_PRESS:
-        if (w->focus >= 0 && !w->controls[w->focus].checked) {
+        if (w->focus >= 0 && w->controls[w->focus].kind == CONTROL_KIND_BUTTON && !w->controls[w->focus].checked) {
             w->spaceDown = w->focus;
             w->controls[w->focus].pushed = true;
             Present(w);
@@ -200,6 +313,7 @@ void LauncherKeyAction(LauncherWindow* w, LauncherKey key)
         Present(w);
         return;
     }
+    default: EditKey(w, key); return;
     }
 }
 
@@ -321,8 +435,10 @@ static int AddControl(kit::ControlKind kind, int id, int x, int y, int width, in
     }
     if (w->focus < 0 && kind == kit::CONTROL_KIND_BUTTON)
         w->focus = index; // the first tab stop takes the focus
-    if (w->focus == index && kind != kit::CONTROL_KIND_BUTTON)
+    if (w->focus == index && !kit::ControlTakesFocus(w->controls[index]))
         w->focus = -1;
+    if (kind == kit::CONTROL_KIND_EDIT)
+        w->controls[index].cursor = w->controls[index].text.size();
     Present(w);
     return 1;
 }
@@ -337,6 +453,154 @@ int ControlAddButton(int id, int x, int y, int width, int height, const char* te
 {
     KIT_TRACE("ControlAddButton", id, x, y, width, height, text, flags);
     return AddControl(kit::CONTROL_KIND_BUTTON, id, x, y, width, height, text, flags);
+}
+
+int ControlAddEdit(int id, int x, int y, int width, int height, const char* text)
+{
+    KIT_TRACE("ControlAddEdit", id, x, y, width, height, text);
+    return AddControl(kit::CONTROL_KIND_EDIT, id, x, y, width, height, text, 0);
+}
+
+int ControlAddPicture(int id, int x, int y, int width, int height)
+{
+    KIT_TRACE("ControlAddPicture", id, x, y, width, height);
+    return AddControl(kit::CONTROL_KIND_PICTURE, id, x, y, width, height, "", 0);
+}
+
+int ControlAddProgress(int id, int x, int y, int width, int height)
+{
+    KIT_TRACE("ControlAddProgress", id, x, y, width, height);
+    return AddControl(kit::CONTROL_KIND_PROGRESS, id, x, y, width, height, "", 0);
+}
+
+// The control `id` of whichever window holds it, and that window.
+static kit::WindowControl* FindControl(int id, LauncherWindow** window)
+{
+    for (auto& entry : state.windows)
+        for (kit::WindowControl& c : entry.second.controls)
+            if (c.id == id) {
+                *window = &entry.second;
+                return &c;
+            }
+    return nullptr;
+}
+
+void ControlSetText(int id, const char* text)
+{
+    KIT_TRACE("ControlSetText", id, text);
+    LauncherWindow* w = nullptr;
+    if (kit::WindowControl* c = FindControl(id, &w)) {
+        c->text = text ? text : "";
+        c->cursor = c->text.size();
+        Present(w);
+    }
+}
+
+const char* ControlText(int id)
+{
+    KIT_TRACE("ControlText", id);
+    LauncherWindow* w = nullptr;
+    kit::WindowControl* c = FindControl(id, &w);
+    return c ? c->text.c_str() : "";
+}
+
+void ControlSetPicture(int id, const uint8_t* rgb, int width, int height)
+{
+    KIT_TRACE("ControlSetPicture", id, width, height);
+    LauncherWindow* w = nullptr;
+    kit::WindowControl* c = FindControl(id, &w);
+    if (!c)
+        return;
+    bool ok = rgb && width > 0 && height > 0;
+    c->pictureWidth = ok ? width : 0;
+    c->pictureHeight = ok ? height : 0;
+    c->pictureRgb.assign(ok ? rgb : nullptr, ok ? rgb + (size_t)width * height * 3 : nullptr);
+    Present(w);
+}
+
+void ControlSetProgress(int id, int permille)
+{
+    KIT_TRACE("ControlSetProgress", id, permille);
+    LauncherWindow* w = nullptr;
+    kit::WindowControl* c = FindControl(id, &w);
+    int value = permille < 0 ? 0 : permille > 1000 ? 1000 : permille;
+    if (c && c->progress != value) {
+        c->progress = value;
+        Present(w);
+    }
+}
+
+// A control that stops taking the keyboard hands it on to the next that does.
+static void FocusAway(LauncherWindow* w, int index)
+{
+    if (w->focus == index && !kit::ControlTakesFocus(w->controls[index])) {
+        MoveFocus(w, 1);
+        if (w->focus == index)
+            w->focus = -1;
+    }
+    if (w->captured == index)
+        w->captured = -1;
+    if (w->spaceDown == index)
+        w->spaceDown = -1;
+}
+
+void ControlEnable(int id, int enabled)
+{
+    KIT_TRACE("ControlEnable", id, enabled);
+    LauncherWindow* w = nullptr;
+    if (kit::WindowControl* c = FindControl(id, &w)) {
+        c->enabled = enabled != 0;
+        c->pushed = c->pushed && c->enabled;
+        FocusAway(w, (int)(c - w->controls.data()));
+        Present(w);
+    }
+}
+
+void ControlShow(int id, int visible)
+{
+    KIT_TRACE("ControlShow", id, visible);
+    LauncherWindow* w = nullptr;
+    if (kit::WindowControl* c = FindControl(id, &w)) {
+        c->visible = visible != 0;
+        c->pushed = c->pushed && c->visible;
+        FocusAway(w, (int)(c - w->controls.data()));
+        Present(w);
+    }
+}
+
+void ControlFocus(int id)
+{
+    KIT_TRACE("ControlFocus", id);
+    LauncherWindow* w = nullptr;
+    if (kit::WindowControl* c = FindControl(id, &w)) {
+        if (kit::ControlTakesFocus(*c)) {
+            w->focus = (int)(c - w->controls.data());
+            Present(w);
+        }
+    }
+}
+
+int WindowWaitEventFor(int milliseconds)
+{
+    KIT_TRACE("WindowWaitEventFor", milliseconds);
+    uint32_t start = kit::Backend().ticks();
+    for (;;) {
+        if (!state.pending.empty()) {
+            std::pair<int, int> next = state.pending.front();
+            state.pending.pop_front();
+            if (next.first == EVENT_CONTROL)
+                state.lastControl = next.second;
+            return next.first;
+        }
+        int left = milliseconds - (int)(kit::Backend().ticks() - start);
+        if (left <= 0)
+            return 0;
+        int got = kit::Backend().waitEventsFor(left);
+        if (got < 0)
+            return EVENT_CLOSE;
+        if (got == 0)
+            return 0;
+    }
 }
 
 int WindowWaitEvent()

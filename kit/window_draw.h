@@ -16,7 +16,18 @@ namespace kit {
 #define WINDOW_FONT_PIXELS   13         // the launcher's text size before any shrinking to fit
 #define WINDOW_FONT_MIN      8          // never smaller than this
 
-enum ControlKind { CONTROL_KIND_LABEL, CONTROL_KIND_BUTTON };
+#define WINDOW_FIELD_RGB     0xFFFFFFu  // a text field's and a progress bar's ground
+#define WINDOW_BAR_RGB       0x2A5DB0u  // a progress bar's done part
+#define WINDOW_GREYED_RGB    0x8C8C8Cu  // a disabled button's caption
+#define WINDOW_NOTE_PIXELS   11         // a note's text: smaller, wrapped, left out of the fitting
+
+enum ControlKind {
+    CONTROL_KIND_LABEL,
+    CONTROL_KIND_BUTTON,
+    CONTROL_KIND_EDIT,                       // one line of text, typed in; a tab stop
+    CONTROL_KIND_PICTURE,                    // an RGB picture, centred, blown up by whole steps
+    CONTROL_KIND_PROGRESS,                   // a bar filled from the left
+};
 
 struct WindowControl {
     ControlKind kind = CONTROL_KIND_LABEL;
@@ -26,7 +37,16 @@ struct WindowControl {
     int flags = 0;
     bool checked = false;                    // a toggle button once activated: drawn pressed for good
     bool pushed = false;                     // held down right now (mouse inside, or Space)
+    bool enabled = true;                     // a disabled button is greyed and takes no activation
+    bool visible = true;                     // a hidden control is not drawn and takes nothing
+    size_t cursor = 0;                       // an edit's insertion point, a byte offset into text
+    int progress = 0;                        // a progress bar's fill, 0 to 1000
+    int pictureWidth = 0, pictureHeight = 0; // a picture's size
+    std::vector<uint8_t> pictureRgb;         // and its pixels, 3 bytes each
 };
+
+// Takes the keyboard: a visible edit, or a visible, enabled button.
+bool ControlTakesFocus(const WindowControl& c);
 
 struct WindowPicture {
     int width = 0, height = 0;
@@ -34,7 +54,8 @@ struct WindowPicture {
 };
 
 // The text size for the whole window: the largest, up to WINDOW_FONT_PIXELS, at which
-// every label's text fits its width (a small window with long credit lines).
+// every label's and button's text fits its width (a small window with long credit lines);
+// notes (labels with CONTROL_LABEL_NOTE) and edits wrap or scroll instead.
 int WindowFontPixels(const std::vector<WindowControl>& controls, int largest = WINDOW_FONT_PIXELS);
 
 // Paints the background and every control; `focus` is the index of the focused

@@ -62,6 +62,12 @@ static void OnWindowEvent(const SDL_Event& e)
             LauncherPointerMove(w, e.motion.x, e.motion.y);
         return;
     }
+    case SDL_TEXTINPUT: {
+        LauncherWindow* w = WindowOfSdlId(e.text.windowID);
+        if (w)
+            LauncherTextInput(w, e.text.text);
+        return;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         LauncherWindow* w = WindowOfSdlId(e.key.windowID);
@@ -195,6 +201,25 @@ bool SdlWaitEvents()
         return false;
     DispatchEvent(event);
     return true;
+}
+
+int SdlWaitEventsFor(int milliseconds)
+{
+    if (!LauncherAnyOpen() || !SDL_WasInit(SDL_INIT_EVENTS))
+        return -1;
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, milliseconds))
+        return 0;
+    DispatchEvent(event);
+    return 1;
+}
+
+std::string SdlClipboardText()
+{
+    char* text = SDL_GetClipboardText();
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
 }
 
 } // namespace kit

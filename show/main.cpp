@@ -15,8 +15,10 @@ int main(int argc, char** argv)
     // The greeting's patterns are made here, so a bad greeting is reported before any
     // window opens.
     std::string error;
+    // With --compose the launcher reads the greeting file into its field, and a phrase that
+    // cannot be drawn is shown there rather than ending the program.
     GreetingAdvice advice;
-    if (!PrepareGreeting(showOptions.greeting, true, DateNow(), &error, &advice)) {
+    if (!PrepareGreeting(showOptions.greeting, !showOptions.compose, DateNow(), &error, &advice)) {
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
     }

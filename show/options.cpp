@@ -55,6 +55,7 @@ bool SetWindow(void* s, const char*, std::string*) { return Show(s)->window = tr
 bool SetMute(void* s, const char*, std::string*) { return Show(s)->mute = true; }
 bool SetSound(void* s, const char*, std::string*) { return Show(s)->sound = true; }
 bool SetRoot(void* s, const char*, std::string*) { return Show(s)->root = true; }
+bool SetCompose(void* s, const char*, std::string*) { return Show(s)->compose = true; }
 
 bool SetScreen(void* s, const char* value, std::string*)
 {
@@ -98,6 +99,9 @@ const OptionRow table[] = {
     {"root", nullptr, "as a screensaver: play in the root window,\nor xscreensaver's", SetRoot},
     {"window-id", "ID", "as a screensaver: play inside the X window ID\n(decimal or 0x hex)", SetWindowId},
     {"sound", nullptr, "as a screensaver: with sound (silent otherwise)", SetSound},
+    {"compose", nullptr, "a field in the launcher for your own greeting,\n"
+                         "and Save video (the menu entry starts the show so)",
+     SetCompose},
     {"data", "DIR", "read the music, sounds and patterns from DIR\n(default: the installed ones, else the\ncurrent folder)",
      SetData},
 };
@@ -212,6 +216,11 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
     }
     if (const char* conflict = GreetingConflict(parsed.greeting)) {
         std::fprintf(err, "%s: %s\n", program, conflict);
+        return 2;
+    }
+    if (parsed.compose && (parsed.greeting.textGiven || !parsed.greeting.file.empty())) {
+        std::fprintf(err, "%s: --compose takes the greeting in the launcher, not from --greeting or --greeting-file\n",
+                     program);
         return 2;
     }
     // The environment's choice of scaling, unless the command line made one.

@@ -15,6 +15,7 @@ struct ShowOptions {
     bool scaleGiven = false;    // --scale given: it wins over NIVAFLARE_SCALE
     std::string dataFolder;     // --data DIR; empty: the installed data, else the current folder
     GreetingOptions greeting;   // --greeting, --greeting-file, --midnight
+    bool compose = false;       // --compose: the launcher takes a greeting typed in, and saves videos
 };
 
 extern ShowOptions showOptions; // what main parsed; the defaults for every other caller

@@ -7,6 +7,7 @@
 #include "effects/fireworks.h"
 #include "effects/snowfall.h"
 #include "kit/kit.h"
+#include "show/compose.h"
 #include "show/fps_overlay.h"
 #include "show/midnight.h"
 #include "show/options.h"
@@ -91,23 +92,29 @@ static void LoadSounds()
 // not be opened.
 static bool RunLauncher()
 {
-    // Each note adds a row below the contact line.
-    int height = LAUNCHER_HEIGHT + NOTE_HEIGHT * (int)launcherNotes.size();
+    // Composing, the greeting's rows go below the credits and the rest moves down; each
+    // note adds a row below the contact line.
+    const int grow = showOptions.compose ? COMPOSE_HEIGHT : 0;
+    int height = LAUNCHER_HEIGHT + grow + NOTE_HEIGHT * (int)launcherNotes.size();
     int opened = WindowOpen(LAUNCHER_WINDOW, 0, 0, LAUNCHER_WIDTH, height, WINDOW_FLAGS_LAUNCHER, titleText.c_str());
     uintptr_t handle = WindowHandle(LAUNCHER_WINDOW);
     WindowUseForControls(handle);
     if (!opened || !handle)
         return false;
     std::string contact = std::string("mailto: ") + CONTACT_ADDRESS;
-    ControlAddButton(CONTROL_START, 60, 115, 60, 20, "START", CONTROL_BUTTON_TOGGLE);
+    ControlAddButton(CONTROL_START, 60, 115 + grow, 60, 20, "START", CONTROL_BUTTON_TOGGLE);
     ControlAddLabel(2, 0, 8, 180, 16, titleText.c_str(), CONTROL_LABEL_CENTRED);
     ControlAddLabel(3, 0, 40, 180, 16, "Orvane - Graphics, Idea", CONTROL_LABEL_CENTRED);
     ControlAddLabel(4, 0, 60, 180, 16, "Tessik - Code, Idea, add Graphics", CONTROL_LABEL_CENTRED);
     ControlAddLabel(5, 0, 80, 180, 16, "Brumel - Music", CONTROL_LABEL_CENTRED);
-    ControlAddLabel(6, 0, 150, 180, 16, contact.c_str(), CONTROL_LABEL_CENTRED);
+    ControlAddLabel(6, 0, 150 + grow, 180, 16, contact.c_str(), CONTROL_LABEL_CENTRED);
     for (size_t k = 0; k < launcherNotes.size(); k++)
-        ControlAddLabel(7 + (int)k, 0, LAUNCHER_HEIGHT - 2 + NOTE_HEIGHT * (int)k, LAUNCHER_WIDTH, NOTE_HEIGHT,
+        ControlAddLabel(7 + (int)k, 0, LAUNCHER_HEIGHT - 2 + grow + NOTE_HEIGHT * (int)k, LAUNCHER_WIDTH, NOTE_HEIGHT,
                         launcherNotes[k].c_str(), CONTROL_LABEL_CENTRED);
+    if (showOptions.compose) {
+        AddComposeControls();
+        return RunComposeLauncher();
+    }
 
     int lastControl = 0;
     for (;;) {

@@ -166,6 +166,9 @@ TEST(Options, AnythingWrongIsOneLineAndExitTwo)
         {{"--data="}, "bad value '' for --data"},
         {{"--greeting-file", ""}, "bad value '' for --greeting-file"},
         {{"--scr", "1"}, "unknown option '--scr'"},
+        {{"--compose", "--greeting", "HI"}, "--compose takes the greeting in the launcher"},
+        {{"--greeting-file=g.txt", "--compose"}, "--compose takes the greeting in the launcher"},
+        {{"--compose=1"}, "unknown option '--compose=1'"},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.words);

@@ -112,7 +112,9 @@ TEST_P(RenderVideoPieces, FfmpegIsFedThePresentedFramesExactlyAndTheVideoShowsTh
                                    << "*) exec \"$REAL_FFMPEG\" \"$@\" ;; esac\n";
     ASSERT_EQ(chmod((bin + "/ffmpeg").c_str(), 0755), 0);
     const int frames = 160, from = 90;
-    RenderOutcome out = RunRenderer("--frames " + std::to_string(frames) + " --video " + dir + "/v.mp4",
+    // At the show's own rate every presented frame goes to ffmpeg (the rates that drop
+    // frames are test_render_formats.cpp's).
+    RenderOutcome out = RunRenderer("--frames " + std::to_string(frames) + " --fps 75 --video " + dir + "/v.mp4",
                                     "NIVAFLARE_VIDEO_PIECES=" + std::to_string(pieces) +
                                         " REAL_FFMPEG=$(command -v ffmpeg) PATH=" + bin + ":$PATH");
     ASSERT_EQ(out.status, 0) << out.errors;

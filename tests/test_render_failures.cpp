@@ -70,8 +70,10 @@ const FailureCase ffmpegFails[] = {
     {"read-only folder", "D", "1m", "mount -o remount,ro $D", "--frames 60 --video $D/v.mp4", "Read-only file system",
      ""},
     {"no such TMPDIR", "", "", "T=$D/none", "--frames 60 --video $D/v.mp4", "cannot make a temporary file in", ""},
-    // ffmpeg refuses at once; the frames then meet a closed pipe.
-    {"ffmpeg refuses the output", "", "", "", "--frames 300 --video $D/v.nosuchformat", "ffmpeg could not make", ""},
+    // ffmpeg refuses at once; the frames then meet a closed pipe. (A name no kind of video
+    // has is refused before the show: test_render_formats.cpp.)
+    {"ffmpeg refuses the output", "", "", "B=$D/../bin; mkdir -p $B; printf '#!/bin/sh\\necho \"Unknown encoder\" >&2\\nexit 1\\n' > $B/ffmpeg; chmod +x $B/ffmpeg; PATH=$B:$PATH",
+     "--frames 300 --video $D/v.mp4", "ffmpeg could not make", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, RenderFailure, ::testing::ValuesIn(ffmpegFails));
 

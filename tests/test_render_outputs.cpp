@@ -154,7 +154,7 @@ TEST(RenderOutputs, AVideoOfOneToFiveFramesHasEveryFrame)
     for (const char* pieces : {"", "NIVAFLARE_VIDEO_PIECES=2"})
         for (int frames = 1; frames <= 5; frames++) {
             std::string video = dir + "/v" + std::to_string(frames) + (pieces[0] ? "-2" : "") + ".mp4";
-            RenderOutcome out = RunRenderer("--frames " + std::to_string(frames) + " --video " + video, pieces);
+            RenderOutcome out = RunRenderer("--frames " + std::to_string(frames) + " --fps 75 --video " + video, pieces);
             ASSERT_EQ(out.status, 0) << frames << " frames " << pieces << ": " << out.errors;
             EXPECT_EQ(VideoFrames(video), frames + 1) << frames << " frames " << pieces;
         }
@@ -201,7 +201,7 @@ TEST(RenderOutputs, ARelativeTmpdirAndALongNameWork)
         GTEST_SKIP() << "ffmpeg is installed by make setup";
     std::string dir = MakeTempDir("render-names");
     std::string longName = std::string(251, 'n') + ".mp4";     // 255 bytes: the hidden name must be cut
-    RenderOutcome out = RunRendererScript("cd " + dir + " && mkdir tmp && TMPDIR=tmp \"$RENDER\" --frames 60 --video v.mp4 "
+    RenderOutcome out = RunRendererScript("cd " + dir + " && mkdir tmp && TMPDIR=tmp \"$RENDER\" --frames 60 --fps 75 --video v.mp4 "
                                           "&& \"$RENDER\" --frames 60 --video " + longName);
     EXPECT_EQ(out.status, 0) << out.errors;
     EXPECT_EQ(VideoFrames(dir + "/v.mp4"), 61);
@@ -245,7 +245,7 @@ TEST(RenderOutputs, FfmpegIsFoundBeforeTheDataFolderIsEntered)
     std::ofstream(data + "/ffmpeg") << "#!/bin/sh\ntouch " << dir << "/ran\nexit 1\n";
     ASSERT_EQ(std::system(("chmod +x " + data + "/ffmpeg").c_str()), 0);
     RenderOutcome out = RunRendererScript("cd " + start + " && PATH=\":$PATH\" \"$RENDER\" --data " + data +
-                                          " --frames 30 --video v.mp4");
+                                          " --frames 30 --fps 75 --video v.mp4");
     EXPECT_EQ(out.status, 0) << out.errors;
     EXPECT_EQ(FolderListing(dir), "data start") << "the data folder's ffmpeg ran";
     EXPECT_EQ(VideoFrames(start + "/v.mp4"), 31);

@@ -156,7 +156,7 @@ TEST(RenderTool, StrictOptionsAreRefusedInOneLine)
         {"--midnight=1", "unknown option '--midnight=1'"},
         {"--fram 5", "unknown option '--fram'"},
         {"--wav " + dir + "/a.wav --trace " + dir + "/a.wav", "--wav and --trace name the same file"},
-        {"--wav " + dir + "/a.wav --video " + dir + "/./sub/../a.wav", "--wav and --video name the same file"},
+        {"--wav " + dir + "/a.mp4 --video " + dir + "/./sub/../a.mp4", "--wav and --video name the same file"},
         {"--wav " + dir + "/exists.wav --trace " + dir + "/link.wav", "name the same file"},
         {"--wav " + dir + "/exists.wav --trace " + dir + "/hard.wav", "name the same file"},
         {"--wav " + dir + "/sub/new.wav --trace " + dir + "/sublink/new.wav", "name the same file"},

@@ -1,5 +1,7 @@
 // fixtures.cpp -- file helpers shared by the test programs.
 #include "helpers/fixtures.h"
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,7 +41,11 @@ std::string MakeTempDir(const std::string& tag)
     std::string templ = base + "/" + tag + "-XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        return "";
+    // Never an empty name: a test would then write its files (a stand-in ffmpeg in "/bin")
+    // into the system's folders. A full disk ends the test program instead.
+    if (!mkdtemp(buf.data())) {
+        std::fprintf(stderr, "MakeTempDir: cannot make %s: %s\n", templ.c_str(), std::strerror(errno));
+        std::abort();
+    }
     return std::string(buf.data());
 }

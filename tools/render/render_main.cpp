@@ -12,6 +12,8 @@
 #include "render_paths.h"
 #include "render_signals.h"
 #include "render_video.h"
+#include "render_gif.h"
+#include "render_progress.h"
 #include "show/data_folder.h"
 #include "show/midnight.h"
 #include "show/show.h"
@@ -49,7 +51,9 @@ struct RenderRun {
     WavWriter wav;
     std::string wavName;                 // for messages: the --wav file or "the temporary sound file"
     VideoEncoder video;
-    bool writeVideo = false, writePng = false;
+    GifEncoder gif;
+    RenderProgress progress;
+    bool writeVideo = false, writePng = false, writeGif = false;
 
     explicit RenderRun(const RenderOptions& o) : options(o) {}
 
@@ -125,6 +129,13 @@ struct RenderRun {
             Fail(video.failure);
             return;
         }
+        if (video.InPiece())                 // the copy that has just begun a piece: the rest is the renderer's
+            return;
+        if (writeGif && !gif.Frame(pass, pixels, SCREEN_WIDTH, SCREEN_HEIGHT)) {
+            Fail(gif.failure);
+            return;
+        }
+        progress.Update(writeVideo ? video.FramesDone() : pass);
         if (writePng && options.pngFrames.count(pass)) {
             char name[32];
             std::snprintf(name, sizeof name, "/frame-%05d.png", pass);
@@ -225,7 +236,11 @@ int main(int argc, char** argv)
     // becomes the current one.
     if (!ResolveOutputPaths(&options, &error))
         return Refuse(error);
-    bool sound = !options.wavFile.empty() || !options.videoFile.empty();
+    if (!options.videoFile.empty() && !VideoFormatOf(options.videoFile))
+        return Refuse("--video makes " + VideoEndingsThatWork() + " files, not '" + options.videoFile + "'");
+    const VideoFormat* format = options.videoFile.empty() ? nullptr : VideoFormatOf(options.videoFile);
+    bool gifOnly = format && format->kind == VIDEO_GIF;   // a GIF is silent
+    bool sound = !options.wavFile.empty() || (format && !gifOnly);
     if (sound && options.frames > WAV_MAX_FRAMES)
         return Refuse("a WAV file holds at most " + std::to_string(WAV_MAX_FRAMES) + " frames of sound (4 GiB), not " +
                       std::to_string(options.frames));
@@ -256,9 +271,13 @@ int main(int argc, char** argv)
         }
     }
     // With a video, its pieces are forked from the one run below; each ends inside it.
-    run.writeVideo = !options.videoFile.empty();
-    if (run.writeVideo && !run.video.Start(options.videoFile, options.frames + 1))
+    run.writeVideo = format && !gifOnly;
+    if (run.writeVideo && !run.video.Start(options.videoFile, options.frames + 1, format->kind, options.fps))
         return Error(run.video.failure);
+    run.writeGif = gifOnly;
+    if (run.writeGif && !run.gif.Start(options.videoFile, options.from, options.to, options.fps,
+                                       (long long)options.gifLimitMb * 1000000))
+        return Error(run.gif.failure);
     int tempWav = -1;
     if (!options.wavFile.empty()) {
         run.wavName = options.wavFile;
@@ -266,7 +285,7 @@ int main(int argc, char** argv)
             return Error(error);
         if (!run.wav.OpenFd(run.wavOut.fd))
             return Error("cannot write " + options.wavFile + Because(run.wav.error));
-    } else if (!options.videoFile.empty()) {
+    } else if (run.writeVideo) {
         run.wavName = "the temporary sound file";
         if ((tempWav = OpenTemporaryFile(&error)) < 0)
             return Error(error);
@@ -278,6 +297,13 @@ int main(int argc, char** argv)
         return Error("cannot enter the data directory " + dataDir + Because(errno));
 
     run.writePng = !options.pngDir.empty();
+    // A video's frames are counted as its pieces take them, a GIF's and long PNG runs' as
+    // the show presents them.
+    const size_t LONG_PNG_RUN = 100;
+    long long total = run.writeVideo ? options.frames + 1 : options.frames;
+    if (format || (run.writePng && options.pngFrames.size() >= LONG_PNG_RUN) || options.progressLines)
+        run.progress.Begin(total, !options.quiet, options.progressLines);
+    run.video.whileWaiting = [&run]() { run.progress.Update(run.video.FramesDone()); };
     run.Run(true, sound);
     if (run.video.InPiece())
         run.video.EndPiece();
@@ -289,6 +315,16 @@ int main(int argc, char** argv)
         else if (!run.video.Finish(tempWav >= 0 ? tempWav : run.wavOut.fd, options.wavFile))
             run.Fail(run.video.failure);
     }
+    if (run.writeGif) {
+        if (run.failed || StopSignal())
+            run.gif.Abandon();
+        else if (!run.gif.Finish())
+            run.Fail(run.gif.failure);
+    }
+    if (!run.failed && !StopSignal())
+        run.progress.End(total);
+    else
+        run.progress.Stop();
     if (tempWav >= 0)
         close(tempWav);
     run.CloseTrace();

@@ -3,6 +3,7 @@
 #include "render_options.h"
 #include "kit/date.h"
 #include "kit/input.h"
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -128,6 +129,7 @@ bool NamesAPath(const char* option, const char* value, std::string* why)
 
 bool SetFrames(void* s, const char* value, std::string* why)
 {
+    Render(s)->framesGiven = true;
     if (ParseInt(value, 1, 10000000, &Render(s)->frames))
         return true;
     *why = std::string("--frames takes a number of frames from 1 to 10000000, not '") + value + "'";
@@ -212,12 +214,72 @@ bool SetPatternsOut(void* s, const char* value, std::string* why)
     return NamesAPath("patterns-out", value, why);
 }
 
+bool SetFps(void* s, const char* value, std::string* why)
+{
+    int fps = 0;
+    if (ParseInt(value, 1, 1000, &fps) && VideoFpsAllowed(fps)) {
+        Render(s)->fps = fps;
+        return true;
+    }
+    *why = std::string("--fps takes 75, 60, 50 or 30, not '") + value + "'";
+    return false;
+}
+
+bool SetFrom(void* s, const char* value, std::string* why)
+{
+    if (ParseInt(value, 1, 10000000, &Render(s)->from))
+        return true;
+    *why = std::string("--from takes a frame from 1 to 10000000, not '") + value + "'";
+    return false;
+}
+
+bool SetTo(void* s, const char* value, std::string* why)
+{
+    if (ParseInt(value, 1, 10000000, &Render(s)->to))
+        return true;
+    *why = std::string("--to takes a frame from 1 to 10000000, not '") + value + "'";
+    return false;
+}
+
+bool SetGifLimit(void* s, const char* value, std::string* why)
+{
+    if (ParseInt(value, 1, 1000, &Render(s)->gifLimitMb))
+        return true;
+    *why = std::string("--gif-limit takes megabytes from 1 to 1000, not '") + value + "'";
+    return false;
+}
+
+bool SetQuiet(void* s, const char*, std::string*)
+{
+    Render(s)->quiet = true;
+    return true;
+}
+
+bool SetProgressLines(void* s, const char*, std::string*)
+{
+    Render(s)->progressLines = true;
+    return true;
+}
+
 const OptionRow table[] = {
     {"frames", "N", "passes of the frame loop to run\n(default 6933: the fireworks' first minute)", SetFrames},
     {"png", "DIR", "write frames as DIR/frame-NNNNN.png (800 x 600 RGB)", SetPng},
     {"png-frames", "LIST", "which frames, e.g. 1,150,2434-2440\n(default: all with --png)", SetPngFrames},
     {"wav", "FILE", "write the mixed sound, 44,100 Hz stereo 16-bit", SetWav},
-    {"video", "FILE", "encode frames and sound with ffmpeg", SetVideo},
+    {"video", "FILE",
+     "encode frames and sound with ffmpeg: .mp4 (H.264, AAC,\n"
+     "ready to stream), .webm (VP9, Opus), .mkv or .mov\n"
+     "(H.264, AAC), .gif (a short silent loop)",
+     SetVideo},
+    {"fps", "N", "the video's frames a second: 75, 60, 50 or 30, frames\n"
+                 "dropped evenly (default 60; .mkv and .mov 75; .gif 25)",
+     SetFps},
+    {"from", "N", "a .gif's first frame (default 2560: the first greetings)", SetFrom},
+    {"to", "N", "a .gif's last frame (default 3010)", SetTo},
+    {"gif-limit", "MB", "a .gif is made smaller until it fits in this (default 10)", SetGifLimit},
+    {"quiet", nullptr, "no progress line on a terminal", SetQuiet},
+    {"progress-lines", nullptr, "progress as lines 'DONE TOTAL' on standard output,\nfor a program that runs this one",
+     SetProgressLines},
     {"trace", "FILE", "write every kit call the show makes as JSON Lines", SetTrace},
     {"trace-only", "LIST", "keep only calls whose names begin with these prefixes,\ne.g. Sound,Music", SetTraceOnly},
     {"year", "YYYY", "the year the show sees", SetYear},
@@ -299,6 +361,44 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
         *error = "--png-frames needs --png DIR";
         return false;
     }
+    // A name of no kind we write is refused once the paths are checked (render_main.cpp),
+    // after the refusals that say more (a folder, a stream, a list of files).
+    const VideoFormat* format = o->videoFile.empty() ? nullptr : VideoFormatOf(o->videoFile);
+    if (o->fps && o->videoFile.empty()) {
+        *error = "--fps needs --video FILE";
+        return false;
+    }
+    bool gif = format && format->kind == VIDEO_GIF;
+    if ((o->from >= 0 || o->to >= 0) && !gif) {
+        *error = "--from and --to choose the stretch of a --video FILE.gif";
+        return false;
+    }
+    if (gif) {
+        if (o->fps > 50) {
+            *error = "a .gif shows at most 50 frames a second (players slow down faster ones), not " +
+                     std::to_string(o->fps);
+            return false;
+        }
+        const int length = GIF_DEFAULT_TO - GIF_DEFAULT_FROM;
+        if (o->from < 0)
+            o->from = o->to >= 0 ? std::max(1, o->to - length) : GIF_DEFAULT_FROM;
+        if (o->to < 0)
+            o->to = o->from + length;
+        if (o->to < o->from || o->to - o->from >= GIF_LONGEST) {
+            *error = "a .gif's stretch runs forwards and lasts at most 30 s (" + std::to_string(GIF_LONGEST) +
+                     " frames), not --from " + std::to_string(o->from) + " --to " + std::to_string(o->to);
+            return false;
+        }
+        if (!o->framesGiven)
+            o->frames = o->to;
+        else if (o->frames < o->to) {
+            *error = "--frames " + std::to_string(o->frames) + " ends before the .gif's last frame " +
+                     std::to_string(o->to);
+            return false;
+        }
+    }
+    if (!o->fps && format)
+        o->fps = format->defaultFps;
     if (!o->pngFrames.empty() && *o->pngFrames.rbegin() > o->frames) {
         *error = "--png-frames asks for frame " + std::to_string(*o->pngFrames.rbegin()) + ", past the last of " +
                  std::to_string(o->frames) + " (--frames)";

@@ -1,6 +1,7 @@
 // render_options.h -- the renderer's command line.
 #pragma once
 #include "kit/frame_rate.h"
+#include "render_formats.h"
 #include "show/greeting_options.h"
 #include <cstdint>
 #include <cstdio>
@@ -28,10 +29,21 @@ struct RenderOptions {
     GreetingOptions greeting;             // --greeting, --greeting-file, --midnight
     int64_t clock = 0;                    // --clock: the local date and time at start, seconds since 1970
     std::string patternsDir;              // --patterns-out
+    int fps = 0;                          // --fps; 0: the video kind's own rate
+    int from = -1, to = -1;               // --from, --to: a GIF's stretch of frames; -1: the default
+    int gifLimitMb = 10;                  // --gif-limit: a GIF is made smaller until it fits
+    bool quiet = false;                   // --quiet: no progress line
+    bool progressLines = false;           // --progress-lines: progress on stdout for a program
+    bool framesGiven = false;             // --frames
     bool pngFramesGiven = false;          // --png-frames
     bool help = false;
     bool version = false;
 };
+
+// A GIF's stretch unless --from and --to say otherwise: the message rocket's first bursts.
+#define GIF_DEFAULT_FROM 2560
+#define GIF_DEFAULT_TO   3010
+#define GIF_LONGEST      (FRAMES_PER_SECOND * 30)   // frames: a GIF longer than 30 s is no loop
 
 // Parses argv; on a bad option returns false with a message in `error`.
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::string* error);

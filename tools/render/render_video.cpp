@@ -59,9 +59,11 @@ int VideoPieceCount(int frames)
     return std::max(1, std::min(count, frames / 150));
 }
 
-bool VideoEncoder::Start(const std::string& videoPath, int frames)
+bool VideoEncoder::Start(const std::string& videoPath, int frames, VideoKind videoKind, int rate)
 {
     finalPath = videoPath;
+    kind = videoKind;
+    fps = rate;
     int suffix = 0;
     std::string name = TempNameBeside(videoPath, &suffix);
     std::vector<char> buf(name.begin(), name.end());
@@ -118,10 +120,17 @@ bool VideoEncoder::Frame(const uint16_t* pixels, int width, int height)
     if (InPiece()) {
         if (StopSignal() || feedFd < 0)
             EndPiece();
+        if (!VideoKeepsFrame(frameCount, fps)) {
+            reports[piece].fed++;
+            if (++frameCount == pieceEnd)
+                EndPiece();
+            return true;
+        }
         frame.resize((size_t)width * height * 3);
         kit::Widen565RowsBgr(pixels, (size_t)width * height, frame.data());
         if (!Feed(frame.data(), frame.size()))
             EndPiece();
+        reports[piece].fed++;
         if (++frameCount == pieceEnd)
             EndPiece();
         return true;
@@ -195,14 +204,23 @@ bool VideoEncoder::ForkPiece(int index)
     pieceEnd = index + 1 < (int)pieces.size() ? pieces[index + 1].first : INT_MAX;
     for (Piece& p : pieces)
         p.pid = -1;
-    // A diamond search and the quickest sub-pixel pass: on the show's frames as sharp as
-    // veryfast's own (PSNR within 0.1 dB), a tenth larger, a third less work.
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT), "-r", std::to_string(FRAMES_PER_SECOND),
-                                     "-i", "pipe:0",
-                                     "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast", "-crf", "20",
-                                     "-x264-params", "me=dia:subme=1", "-threads", std::to_string(threads),
-                                     "-f", "mpegts", "pipe:1"};
+                                     "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT), "-r", std::to_string(fps),
+                                     "-i", "pipe:0"};
+    std::vector<std::string> codec;
+    if (kind == VIDEO_WEBM)
+        // libvpx's quickest mode keeps up with the show; the file, written where it can
+        // seek, gets the durations the join needs.
+        codec = {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-deadline", "realtime", "-cpu-used", "8",
+                 "-row-mt", "1", "-b:v", "0", "-crf", "30", "-threads", std::to_string(threads),
+                 "-f", "webm", "/proc/self/fd/1"};
+    else
+        // A diamond search and the quickest sub-pixel pass: on the show's frames as sharp as
+        // veryfast's own (PSNR within 0.1 dB), a tenth larger, a third less work.
+        codec = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast", "-crf", "20",
+                 "-x264-params", "me=dia:subme=1", "-threads", std::to_string(threads),
+                 "-f", "mpegts", "pipe:1"};
+    args.insert(args.end(), codec.begin(), codec.end());
     if (!encoder.Start(args, {}, pieces[index].fd, &feedFd, &failure))
         EndPiece();
     fcntl(feedFd, F_SETFL, fcntl(feedFd, F_GETFL) | O_NONBLOCK);
@@ -240,7 +258,7 @@ void VideoEncoder::EndPiece()
         feedFd = -1;
         ok = encoder.Wait(PieceName(piece), &why) && failure.empty();
     }
-    if (ok && !PadPiece(pieces[piece].fd)) {
+    if (ok && kind != VIDEO_WEBM && !PadPiece(pieces[piece].fd)) {
         why = "cannot finish " + PieceName(piece) + ": " + std::strerror(errno);
         ok = false;
     }
@@ -313,9 +331,13 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
     handed.push_back(audioFd);
     FfmpegChild audio;
     std::string soundName = "the sound of " + finalPath + " (in " + TemporaryFolder() + ")";
-    bool ok = audio.Start({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", sound, "-c:a", "aac",
-                           "-b:a", "192k", "-f", "ipod", FfmpegChild::HandedName((int)handed.size() - 1)},
-                          handed, -1, nullptr, &failure);
+    std::vector<std::string> audioArgs = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", sound};
+    std::vector<std::string> audioCodec = {"-c:a", "aac", "-b:a", "192k", "-f", "ipod"};
+    if (kind == VIDEO_WEBM)
+        audioCodec = {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000", "-f", "webm"};   // Opus runs at 48 kHz
+    audioArgs.insert(audioArgs.end(), audioCodec.begin(), audioCodec.end());
+    audioArgs.push_back(FfmpegChild::HandedName((int)handed.size() - 1));
+    bool ok = audio.Start(audioArgs, handed, -1, nullptr, &failure);
     while (ok) {
         bool running = audio.pid > 0;
         for (const Piece& p : pieces)
@@ -323,7 +345,12 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
         if (!running)
             break;
         int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
+        pid_t pid = waitpid(-1, &status, whileWaiting ? WNOHANG : 0);
+        if (pid == 0) {
+            whileWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         if (pid < 0) {
             if (errno == EINTR && !StopSignal())
                 continue;
@@ -355,12 +382,15 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
             handed.push_back(pieces[k].fd);
         }
         FfmpegChild join;
+        std::vector<std::string> joinArgs = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat",
+                                             "-safe", "0", "-i", FfmpegChild::HandedName(0), "-i",
+                                             FfmpegChild::HandedName(1), "-map", "0:v", "-map", "1:a", "-c", "copy"};
+        // The index first, so a player on the web or a phone starts before the file is in.
+        if (kind == VIDEO_MP4)
+            joinArgs.insert(joinArgs.end(), {"-movflags", "+faststart"});
+        joinArgs.push_back(tempPath);
         ok = listFd >= 0 && write(listFd, list.data(), list.size()) == (ssize_t)list.size() &&
-             join.Start({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat", "-safe", "0",
-                         "-i", FfmpegChild::HandedName(0), "-i", FfmpegChild::HandedName(1), "-map", "0:v",
-                         "-map", "1:a", "-c", "copy", tempPath},
-                        handed, -1, nullptr, &failure) &&
-             join.Wait(finalPath, &failure);
+             join.Start(joinArgs, handed, -1, nullptr, &failure) && join.Wait(finalPath, &failure);
         if (listFd < 0)
             failure = std::string("cannot join the video: ") + std::strerror(errno);
     }
@@ -405,6 +435,14 @@ void VideoEncoder::Abandon()
         munmap(reports, reportBytes);
         reports = nullptr;
     }
+}
+
+long long VideoEncoder::FramesDone() const
+{
+    long long done = 0;
+    for (size_t k = 0; reports && k < pieces.size(); k++)
+        done += reports[k].fed.load();
+    return done;
 }
 
 VideoEncoder::~VideoEncoder() { Abandon(); }

@@ -8,6 +8,9 @@
 // renamed only once it has succeeded. Whatever fails, nothing unfinished is left behind.
 #pragma once
 #include "render_ffmpeg.h"
+#include "render_formats.h"
+#include <atomic>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +25,8 @@ bool VideoPiecesForced(int* count, std::string* error);
 
 struct VideoEncoder {
     // The hidden name beside `videoPath`, the pieces' temporary files, for about `frames`
-    // frames (the last piece takes any beyond).
-    bool Start(const std::string& videoPath, int frames);
+    // frames (the last piece takes any beyond), of the `kind` at `fps` frames a second.
+    bool Start(const std::string& videoPath, int frames, VideoKind kind, int fps);
     // Every presented frame, in order. In the renderer it forks a piece at the piece's first
     // frame; in a piece it feeds that piece's ffmpeg, and after the piece's last frame the
     // piece ends (EndPiece). false, with `failure`, once a piece has failed.
@@ -35,6 +38,8 @@ struct VideoEncoder {
     bool Finish(int wavFd, const std::string& wavPath);
     void Abandon();                      // stop every piece and ffmpeg, remove the temporary video
     std::string failure;                 // one line: what went wrong
+    long long FramesDone() const;        // the frames the pieces have handed their ffmpegs so far
+    std::function<void()> whileWaiting;  // called about ten times a second while Finish waits
     ~VideoEncoder();
 
 private:
@@ -46,12 +51,15 @@ private:
     };
     struct Report {                      // written by a piece, in memory shared with the renderer
         char failure[512];
+        std::atomic<long long> fed;      // frames of the show gone through the piece
     };
     std::vector<Piece> pieces;
     Report* reports = nullptr;
     size_t reportBytes = 0;
     int frameCount = 0;                  // frames seen so far
     int threads = 2;                     // x264's threads in each piece
+    VideoKind kind = VIDEO_MP4;
+    int fps = 60;
     int piece = -1;                      // in a forked piece: which one
     int pieceEnd = 0;                    // in a piece: one past its last frame
     int feedFd = -1;                     // in a piece: its ffmpeg's standard input

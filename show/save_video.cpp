@@ -1,0 +1,325 @@
+// save_video.cpp -- the renderer run for "Save video": finding it and the videos folder,
+// a free name, the progress it reports, cancelling, the failure's line.
+#include "show/save_video.h"
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+#ifndef NIVA_BUILD_RENDER
+#define NIVA_BUILD_RENDER ""
+#endif
+
+static bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+// A program by name on PATH, as the shell would find it; "" when there is none.
+static std::string OnPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t colon = dirs.find(':', start);
+        if (colon == std::string::npos)
+            colon = dirs.size();
+        std::string dir = dirs.substr(start, colon - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && Executable(candidate))
+            return candidate;
+        start = colon + 1;
+    }
+    return "";
+}
+
+static std::string ProgramFolder()
+{
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "";
+    self[n] = '\0';
+    std::string dir(self);
+    return dir.substr(0, dir.find_last_of('/'));
+}
+
+static std::string RendererPath()
+{
+    std::string beside = ProgramFolder() + "/nivaflare-render";
+    if (Executable(beside))
+        return beside;
+    if (Executable(NIVA_BUILD_RENDER))
+        return NIVA_BUILD_RENDER;       // run from the build tree
+    return OnPath("nivaflare-render");
+}
+
+std::string VideoSaveProblem()
+{
+    if (OnPath("ffmpeg").empty())
+        return "Video: apt install ffmpeg";
+    if (RendererPath().empty())
+        return "Video: no nivaflare-render";
+    return "";
+}
+
+// A child's standard output, read whole (for xdg-user-dir's one line).
+static std::string OutputOf(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return "";
+    std::vector<std::string> store(args);
+    std::vector<char*> argv;
+    for (std::string& a : store)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (spawned == 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                out.append(buf, (size_t)n);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            out.clear();
+    }
+    close(fds[0]);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+static std::string Home()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/";
+}
+
+// XDG_VIDEOS_DIR="$HOME/Videos" from user-dirs.dirs, the way xdg-user-dir reads it.
+static std::string VideosFromUserDirs()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string file = (config && *config ? std::string(config) : Home() + "/.config") + "/user-dirs.dirs";
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_VIDEOS_DIR=\"";
+        if (line.compare(0, key.size(), key) != 0 || line.back() != '"')
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.compare(0, 5, "$HOME") == 0)
+            value = Home() + value.substr(5);
+        return value.empty() || value[0] != '/' ? "" : value;
+    }
+    return "";
+}
+
+std::string VideosFolder()
+{
+    std::string folder;
+    if (!OnPath("xdg-user-dir").empty())
+        folder = OutputOf({"xdg-user-dir", "VIDEOS"});
+    if (folder.empty() || folder[0] != '/')
+        folder = VideosFromUserDirs();
+    return folder.empty() ? Home() : folder;
+}
+
+std::string FreeVideoName(const std::string& folder, int year)
+{
+    std::string stem = folder + "/nivaflare-" + std::to_string(year);
+    std::string name = stem + ".mp4";
+    struct stat st;
+    for (int n = 2; lstat(name.c_str(), &st) == 0; n++)
+        name = stem + "-" + std::to_string(n) + ".mp4";
+    return name;
+}
+
+// Every folder of `path` that is missing, as mkdir -p makes them.
+static bool MakeFolders(const std::string& path)
+{
+    for (size_t at = 1; at <= path.size(); at++) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+bool VideoSave::Start(const std::string& greeting, const std::string& dataDir, int year)
+{
+    failure.clear();
+    permille = 0;
+    cancelled = false;
+    partial.clear();
+    std::string renderer = RendererPath();
+    if (renderer.empty()) {
+        failure = "nivaflare-render is not installed";
+        return false;
+    }
+    std::string folder = VideosFolder();
+    if (!MakeFolders(folder)) {
+        failure = "cannot make " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    path = FreeVideoName(folder, year);
+    std::vector<std::string> args = {renderer, "--quiet", "--progress-lines", "--data", dataDir, "--video", path};
+    if (!greeting.empty())
+        args.insert(args.end(), {"--greeting", greeting});
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || (messagesFd = memfd_create("render-messages", MFD_CLOEXEC)) < 0) {
+        failure = std::string("cannot start nivaflare-render: ") + std::strerror(errno);
+        return false;
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, messagesFd, 2);
+    // The signals the show catches are the renderer's own again.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int signo : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, signo);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    int spawned = posix_spawn(&pid, renderer.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    progressFd = out[0];
+    if (spawned != 0) {
+        pid = -1;
+        failure = std::string("cannot start nivaflare-render: ") + std::strerror(spawned);
+        Close();
+        return false;
+    }
+    fcntl(progressFd, F_SETFL, O_NONBLOCK);
+    return true;
+}
+
+// The renderer's last message line, without its "nivaflare-render: ".
+static std::string LastLine(int fd)
+{
+    char text[4096];
+    ssize_t n = fd < 0 ? -1 : pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return "";
+    text[n] = '\0';
+    std::string all(text);
+    while (!all.empty() && all.back() == '\n')
+        all.pop_back();
+    std::string line = all.substr(all.find_last_of('\n') + 1);
+    const std::string prefix = "nivaflare-render: ";
+    return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line;
+}
+
+int VideoSave::Poll()
+{
+    if (pid <= 0)
+        return -1;
+    char buf[1024];
+    ssize_t n;
+    while ((n = read(progressFd, buf, sizeof buf)) > 0) {
+        partial.append(buf, (size_t)n);
+        size_t end;
+        while ((end = partial.find('\n')) != std::string::npos) {
+            long long done = 0, total = 0;
+            if (std::sscanf(partial.substr(0, end).c_str(), "%lld %lld", &done, &total) == 2 && total > 0)
+                permille = (int)(done * 1000 / total);
+            partial.erase(0, end + 1);
+        }
+    }
+    int status = 0;
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == 0 || (got < 0 && errno == EINTR))
+        return 0;
+    pid = -1;
+    bool ok = got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !cancelled;
+    if (!ok)
+        failure = cancelled ? "cancelled" : LastLine(messagesFd);
+    if (!ok && failure.empty())
+        failure = "nivaflare-render failed";
+    Close();
+    return ok ? 1 : -1;
+}
+
+void VideoSave::Cancel()
+{
+    if (pid <= 0)
+        return;
+    cancelled = true;
+    kill(pid, SIGTERM);                  // it stops its pieces and removes its temporary video
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+    failure = "cancelled";
+    Close();
+}
+
+void VideoSave::Close()
+{
+    if (progressFd >= 0)
+        close(progressFd);
+    if (messagesFd >= 0)
+        close(messagesFd);
+    progressFd = messagesFd = -1;
+}
+
+VideoSave::~VideoSave() { Close(); }
+
+bool OpenFolder(const std::string& folder)
+{
+    // Started in a child of its own that exits at once, so xdg-open is never a zombie of ours.
+    pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (fork() == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("xdg-open", "xdg-open", folder.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
