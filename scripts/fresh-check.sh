@@ -6,7 +6,8 @@
 # asks, clones this repository's checked-out commit into it, runs `make run` (no display
 # there: it must build, then say so) and `make test`, and prints what each cost: packages
 # installed, their download and installed sizes, and the time. The mirror is the one this
-# machine's apt uses (MIRROR overrides it). Exit status: that of `make test`.
+# machine's apt uses (MIRROR overrides it). make test runs in a network namespace of its own,
+# so two releases can be checked side by side. Exit status: that of `make test`.
 set -eu
 suite=${1:-}
 case "$suite" in
@@ -84,7 +85,13 @@ run_line=$(report "make run" "$p" "$f" "$i" "$run_s")
 
 p=$(packages) f=$(fetched) i=$(installed) t=$(now)
 set +e
-in_root sh -c 'cd /root/nivaflare && make test' >"$root.test.log" 2>&1
+# What make test downloads (its packages, the test media) first, on the network; then make
+# test itself in a network namespace of its own, where nothing else is to download and the
+# X servers of its desktop tests cannot meet another chroot's or this machine's (X's
+# abstract sockets belong to the network namespace, not to the file system).
+in_root sh -c 'cd /root/nivaflare && make setup && tests/fetch-fixtures.sh' >"$root.test.log" 2>&1 &&
+    unshare --net chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 \
+        sh -c 'ip link set lo up 2>/dev/null; cd /root/nivaflare && make test' >>"$root.test.log" 2>&1
 test=$?
 set -e
 test_line=$(report "make test" "$p" "$f" "$i" "$(($(now) - t))")

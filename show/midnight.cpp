@@ -68,7 +68,7 @@ bool MidnightHolding()
 
 // The figures, five cells by eight, one cell wide, as the drawn message letters are.
 static const char* const digitCells[10][8] = {
-    {".###.", "#...#", "#..##", "#.#.#", "#.#.#", "##..#", "#...#", ".###."},
+    {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},
     {"..#..", ".##..", "#.#..", "..#..", "..#..", "..#..", "..#..", "#####"},
     {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#....", "#####"},
     {".###.", "#...#", "....#", "..##.", "....#", "....#", "#...#", ".###."},
@@ -80,24 +80,32 @@ static const char* const digitCells[10][8] = {
     {".###.", "#...#", "#...#", "#...#", ".####", "....#", "....#", ".###."},
 };
 
-#define FIGURE_PITCH  18           // screen pixels from cell to cell: the glows touch, strokes read whole
+#define FIGURE_PITCH  14           // screen pixels from cell to cell
 #define FIGURE_GAP    2            // empty cells between two figures
-#define FIGURE_TOP    120          // top of the figures on the 800 x 600 screen
-#define FIGURE_QUAD   30           // the yellow spark
-#define FIGURE_SHADE  150          // opacity of the dark box behind them, for snow and party room alike
+#define FIGURE_TOP    24           // top of the figures: the sky above the cabin's roof
+#define FIGURE_QUAD   30           // the yellow glow: a stroke's body, its cells flowing into one
+#define FIGURE_CORE   31           // its brighter sister, smaller: the stroke's filled middle
+#define SHADE_LAYERS  18           // dark rectangles, each a step larger: a soft dark glow, no box
+#define SHADE_STEP    3            // pixels from one to the next
+#define SHADE_ALPHA   10           // opacity of each; together they darken the middle by half
 
-// Draws the seconds left as spark cells that start large each second and shrink.
+// Draws the seconds left as filled yellow figures over a soft darkening; the figures swell
+// at each new second and settle.
 static void DrawCountdown(int seconds, float partLeft)
 {
     std::string figures = std::to_string(seconds);
     int columns = (int)figures.size() * 5 + ((int)figures.size() - 1) * FIGURE_GAP;
     int left = 400 - columns * FIGURE_PITCH / 2;
-    int size = RoundToInt(24.0f + 16.0f * partLeft);
-    int margin = FIGURE_PITCH * 2;
+    int width = columns * FIGURE_PITCH, height = 8 * FIGURE_PITCH;
     QuadBegin();
-    QuadSetSize(QUAD_FADE, columns * FIGURE_PITCH + 2 * margin, 8 * FIGURE_PITCH + 2 * margin);
-    QuadDraw(QUAD_FADE, left - margin, FIGURE_TOP - margin, FIGURE_SHADE);
+    for (int k = 0; k < SHADE_LAYERS; k++) {
+        int margin = FIGURE_PITCH / 2 + k * SHADE_STEP;
+        QuadSetSize(QUAD_FADE, width + 2 * margin, height + 2 * margin);
+        QuadDraw(QUAD_FADE, left - margin, FIGURE_TOP - margin, SHADE_ALPHA);
+    }
     QuadEnd();
+    int body = RoundToInt(2.6f * FIGURE_PITCH + 10.0f * partLeft);
+    int core = RoundToInt(1.8f * FIGURE_PITCH + 4.0f * partLeft);
     QuadBegin();
     QuadSetBlend(sparkBlendSource, sparkBlendDest);
     for (size_t k = 0; k < figures.size(); k++) {
@@ -108,8 +116,10 @@ static void DrawCountdown(int seconds, float partLeft)
                     continue;
                 int cx = left + ((int)k * (5 + FIGURE_GAP) + c) * FIGURE_PITCH + FIGURE_PITCH / 2;
                 int cy = FIGURE_TOP + r * FIGURE_PITCH + FIGURE_PITCH / 2;
-                QuadSetSize(FIGURE_QUAD, size, size);
-                QuadDraw(FIGURE_QUAD, cx - size / 2, cy - size / 2, 255);
+                QuadSetSize(FIGURE_QUAD, body, body);
+                QuadDraw(FIGURE_QUAD, cx - body / 2, cy - body / 2, 255);
+                QuadSetSize(FIGURE_CORE, core, core);
+                QuadDraw(FIGURE_CORE, cx - core / 2, cy - core / 2, 255);
             }
     }
     QuadEnd();

@@ -466,8 +466,11 @@ TEST(Artwork, SparkGlowsHaveABrightCoreAColouredHaloAndBlackEdges)
         for (int i = 0; i < 32; i++)
             for (auto xy : {std::make_pair(i, 0), std::make_pair(i, 31), std::make_pair(0, i), std::make_pair(31, i)})
                 EXPECT_EQ(At565(glow, xy.first, xy.second), 0) << "edge (" << xy.first << ", " << xy.second << ")";
+        // The middle is the brightest part of the glow, lit in the family's own hue.
         Rgb core = At(glow, 16, 16);
-        EXPECT_GE(std::min({core.r, core.g, core.b}), 190);
+        int coreLight = std::max({core.r, core.g, core.b});
+        EXPECT_GE(coreLight, 100);
+        EXPECT_TRUE(InFamily(family, core.r, core.g, core.b)) << "middle " << core.r << "," << core.g << "," << core.b;
         // The halo: the ring 4 to 6 pixels from the centre.
         double r = 0, g = 0, b = 0;
         int count = 0;
@@ -481,6 +484,7 @@ TEST(Artwork, SparkGlowsHaveABrightCoreAColouredHaloAndBlackEdges)
             }
         r /= count, g /= count, b /= count;
         EXPECT_GT(std::max({r, g, b}), 60.0);
+        EXPECT_LT(std::max({r, g, b}), coreLight);
         EXPECT_TRUE(InFamily(family, r, g, b)) << "halo " << r << "," << g << "," << b;
     }
 }
@@ -575,6 +579,16 @@ TEST(Artwork, SparkGlowsAreBroadRoundLightWithACoreInTheirOwnHue)
             }
             EXPECT_GE(lo / hi, 0.85) << "the glow is brighter in some directions than others";
 
+            // The glow a burst draws is a broad patch of light, not a bead: seven pixels
+            // out it still holds more than two fifths of the light in its middle, eleven
+            // out a tenth (drawn at 18 pixels that is half at 4 and a tenth at 6).
+            if (n == family.first) {
+                Rgb middle = RingMean(glow, 0.0, 1.5), seven = RingMean(glow, 6.5, 7.5),
+                    eleven = RingMean(glow, 11.0, 12.0);
+                double m = std::max({middle.r, middle.g, middle.b});
+                EXPECT_GE(std::max({seven.r, seven.g, seven.b}), 0.4 * m) << "the light falls off too fast";
+                EXPECT_GE(std::max({eleven.r, eleven.g, eleven.b}), 0.1 * m) << "no faint bloom";
+            }
             if (!family.tinted)
                 continue;
             // The core, just around the hot middle, is the halo's hue and clearly coloured;
@@ -627,6 +641,71 @@ TEST(Artwork, NightBackdropAboveTheCabinWallsIsNotNearWhite)
         }
     EXPECT_LE(nearWhite, 800 * 330 / 100) << nearWhite << " near-white pixels above y 330";
     EXPECT_GT(roof, 150 * 85 / 2) << "the roof should still read as snow";
+}
+
+// The thumb works the cork out: across the four bottle frames the cork's dark mauve moves
+// at least 6 pixels, every frame a step of its own; once it has gone, foam gushes from the
+// open neck (cream-white froth in the top rows of sprite 274).
+TEST(Artwork, TheCorkCreepsOutAndTheOpenedNeckFoams)
+{
+    double firstX = 0, firstY = 0, lastX = 0, lastY = 0, previousX = 0, previousY = 0;
+    for (int n = 270; n <= 274; n++) {
+        SCOPED_TRACE(n);
+        kit::Image frame = Decode("sprite-" + std::to_string(n) + ".png");
+        ASSERT_EQ(frame.width, 77);
+        double sx = 0, sy = 0;
+        int cork = 0, foam = 0;
+        for (int y = 0; y < frame.height; y++)
+            for (int x = 0; x < frame.width; x++) {
+                Rgb p = At(frame, x, y);
+                if (p.r < 120 && p.g < 90 && p.b < 110 && p.r > p.g + 8 && p.b > p.g)
+                    sx += x, sy += y, cork++;
+                foam += y < 40 && std::min({p.r, p.g, p.b}) >= 200 && p.r >= p.b + 8;
+            }
+        if (n == 274) {
+            EXPECT_LT(cork, 40) << "the cork has gone";
+            EXPECT_GE(foam, 300) << "no foam over the open neck";
+            continue;
+        }
+        EXPECT_LT(foam, 60) << "foam before the cork is out";
+        ASSERT_GT(cork, 500);
+        double cx = sx / cork, cy = sy / cork;
+        if (n == 270)
+            firstX = cx, firstY = cy;
+        else
+            EXPECT_GE(std::hypot(cx - previousX, cy - previousY), 1.5) << "the cork did not move";
+        previousX = lastX = cx, previousY = lastY = cy;
+    }
+    EXPECT_GE(std::hypot(lastX - firstX, lastY - firstY), 6.0) << "the cork creeps too little";
+    EXPECT_LT(lastY, firstY) << "and it rises";
+}
+
+// Mean luminance of a rectangle of a picture.
+double MeanLuminance(const kit::Image& image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            Rgb p = At(image, x, y);
+            sum += 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+        }
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// Moonlight: in both views of the cabin the lit window outshines the snow, and a snowflake
+// (grey 240) stands out against the distant snow as clearly as a lamp would.
+TEST(Artwork, TheLitWindowIsBrighterThanTheMoonlitSnow)
+{
+    struct View { const char* name; int wx0, wy0, wx1, wy1, snowFrom; };
+    for (View v : {View{"sprite-0.jpg", 497, 130, 519, 147, 250}, View{"sprite-100.jpg", 402, 104, 462, 158, 256}}) {
+        SCOPED_TRACE(v.name);
+        kit::Image image = Decode(v.name);
+        ASSERT_GT(image.width, 0);
+        double window = MeanLuminance(image, v.wx0, v.wy0, v.wx1, v.wy1);
+        double snow = MeanLuminance(image, 0, v.snowFrom, image.width, image.height);
+        EXPECT_GE(window / snow, 1.4) << "window " << window << ", snow " << snow;
+        EXPECT_GE(240 - snow, 100) << "a snowflake is lost on the snow";
+    }
 }
 
 TEST(Artwork, FlashIsAWhiteDiscWithRaysOnBlack)

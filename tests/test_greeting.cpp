@@ -343,8 +343,14 @@ TEST(Greeting, APhraseOfAnyLengthThatCannotFitIsRefusedAtOnce)
         int wanted = command.find("XDG_CONFIG_HOME") != std::string::npos ? 1 : 2;
         EXPECT_EQ(out.code, wanted) << command.substr(0, 160) << ": " << out.output.substr(0, 300);
         EXPECT_NE(out.output.find("does not fit"), std::string::npos) << out.output.substr(0, 300);
-        size_t firstLine = out.output.find('\n');     // the advice is followed by the display's line
-        EXPECT_LT(firstLine, 400u) << "the message cuts the phrase: " << firstLine << " bytes";
+        // The phrase is quoted cut to 80 characters and an ellipsis, whatever the path before it.
+        std::string line = out.output.substr(0, out.output.find('\n'));
+        size_t open = line.find('"'), close = line.find('"', open + 1);
+        ASSERT_NE(close, std::string::npos) << line.substr(0, 300);
+        int characters = 0;
+        for (size_t k = open + 1; k < close; k++)
+            characters += ((unsigned char)line[k] & 0xC0) != 0x80;
+        EXPECT_LE(characters, 83) << "the message cuts the phrase: " << line.substr(0, 300);
     }
 }
 

@@ -21,7 +21,7 @@ static bool IsPop(const kit::TraceEntry& e) { return e.call == "SoundPlay" && Ar
 
 struct MidnightRun {
     int popFrame = 0;
-    std::vector<int> shadeFrames;     // frames that drew the countdown's dark box
+    std::vector<int> shadeFrames;     // frames that drew the countdown's darkening
     std::vector<int> bangFrames;      // frames of the bursts' bangs
 };
 
@@ -34,7 +34,7 @@ static MidnightRun RunMidnight(int64_t clock, int rate, int frames)
     o.escapeAt = frames;
     o.keepCall = [](const kit::TraceEntry& e) {
         return IsPop(e) || (e.call == "SoundPlay" && Arg(e, 0) <= 2) ||
-               (e.call == "QuadDraw" && Arg(e, 0) == 0 && Arg(e, 1) != 0 && Arg(e, 3) == 150);
+               (e.call == "QuadDraw" && Arg(e, 0) == 0 && Arg(e, 1) != 0);
     };
     ShowRun run = RunShowOffscreen(o);
     midnightMode = 0;
@@ -44,8 +44,8 @@ static MidnightRun RunMidnight(int64_t clock, int rate, int frames)
             out.popFrame = e.frame;
         else if (e.call == "SoundPlay")
             out.bangFrames.push_back(e.frame);
-        else
-            out.shadeFrames.push_back(e.frame);
+        else if (out.shadeFrames.empty() || out.shadeFrames.back() != e.frame)
+            out.shadeFrames.push_back(e.frame);     // the darkening is drawn in several layers
     }
     return out;
 }

@@ -1,10 +1,9 @@
 """Spark glows (sprites 15..38) and the burst flash (sprite 39), computed.
 
-Each glow is a radial light: a hot pale point in its own hue at the middle, a
-broad coloured bloom that still holds a tenth of the peak ten pixels out and
-then falls to exact black before the edge (sparks are added onto the sky, so
-anything left at the edges would show as a box), and six or eight faint star
-rays. Writes sprite-N.ppm files for the encoder.
+Each glow is a radial light in one hue: a broad soft disc that keeps half its
+light out to half its radius, a small rise in the middle, six or eight faint star
+rays, and exact black before the edge (sparks are added onto the sky, so anything
+left at the edges would show as a box). Writes sprite-N.ppm files for the encoder.
 usage: glows.py OUTDIR
 """
 import math
@@ -14,22 +13,22 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "art"))
 import pngio  # noqa: E402
 
-# Halo colours in slot order. They are added onto a deep blue sky, which lifts
-# every channel's floor to its blue; so the warm families carry no blue and
-# enough green beside their red that the sum still reads red, orange or yellow, and
-# the halo is strong enough to outshine the sky where sparks overlap.
-# The cyan family keeps a cyan core under its three sky-blue halos. The last
-# column is the halo's strength: white adds to all three channels at once, so
-# its halo is held lower or overlapping white sparks would merge into one mass.
+# Halo colours in slot order. A burst spark is light in one hue from its middle to
+# its edge: many of them overlap while a burst is tight, and whatever a spark adds
+# to a channel its family does not own piles up into white. So the first glow of
+# each family (the one bursts draw) keeps its minor channels low, and the
+# minor channels of the others stay under half their main one. The cyan family
+# keeps a cyan core under its three sky-blue halos. The last column is the
+# light's strength: white adds to all three channels at once, so it is held lower.
 FAMILIES = [
-    ("blue", [(40, 120, 255), (55, 75, 255), (60, 40, 235)], None, 1.0),
-    ("red", [(255, 88, 18), (255, 56, 0), (255, 100, 0)], None, 1.0),
-    ("violet", [(190, 80, 255), (165, 30, 230), (255, 35, 220)], None, 1.0),
-    ("green", [(160, 255, 0), (70, 255, 0), (25, 255, 25)], None, 1.0),
-    ("cyan", [(0, 190, 255), (60, 210, 255), (140, 225, 255)], (150, 255, 255), 1.0),
-    ("yellow", [(255, 225, 0), (215, 255, 0), (255, 205, 0)], None, 1.0),
-    ("orange", [(255, 145, 0), (255, 160, 0), (255, 180, 0)], None, 1.0),
-    ("white", [(255, 232, 200), (235, 235, 235), (225, 215, 255)], None, 0.8),
+    ("blue", [(0, 62, 255), (40, 60, 255), (60, 30, 235)], None, 0.95),
+    ("red", [(255, 58, 0), (255, 44, 0), (255, 80, 0)], None, 1.35),
+    ("violet", [(205, 0, 255), (165, 20, 230), (255, 20, 215)], None, 1.0),
+    ("green", [(80, 255, 0), (90, 255, 0), (20, 255, 30)], None, 1.2),
+    ("cyan", [(0, 232, 255), (50, 200, 255), (110, 215, 255)], (0, 255, 235), 0.9),
+    ("yellow", [(255, 225, 0), (215, 255, 0), (255, 195, 0)], None, 1.45),
+    ("orange", [(255, 140, 0), (255, 140, 0), (255, 165, 0)], None, 1.4),
+    ("white", [(255, 246, 200), (240, 240, 240), (232, 225, 255)], None, 1.4),
 ]
 
 # Star rays per variant: six or eight, evenly spaced and faint, so every glow
@@ -39,12 +38,18 @@ RAY_COUNTS = (6, 8, 6)
 # The glow reaches black at this radius: the square's edge pixels (whose centres
 # lie 15.5 or more from the middle) get nothing.
 EDGE = 15.2
-HALO_INNER = 0.42    # the bright inner halo's share of the light in the middle
-INNER_RADIUS = 3.5   # its width
-HALO_TAIL = 0.50     # the long faint bloom's share
-TAIL_RADIUS = 6.5    # where the bloom has fallen to half
-RAY = 0.14           # strength of a ray next to the core
-WHITE_CORE = 0.94    # how far the hot middle is mixed toward white
+LEVEL = 0.28         # the main channel of the broad light in the middle (1 = 255)
+CORE = 0.09          # the hot middle on top of it, in the same hue
+CORE_RADIUS = 2.0
+SHELF = 0.45         # the share of the broad light that ends in a shoulder ...
+SHELF_FROM = 6.0     # ... falling from here
+SHELF_TO = 9.0       # to here; the rest fades slowly to the edge
+RAY = 0.10           # strength of a ray next to the core
+# The second and third glows of a family are only rocket heads and trails, which
+# fly alone: they are brighter, with a hotter middle, so a rocket reads as a
+# spark of fire with a tail and not as a dim patch.
+VARIANT_GAIN = (1.0, 1.5, 1.5)
+VARIANT_CORE = (CORE, 0.34, 0.34)
 
 
 def full(colour):
@@ -71,30 +76,26 @@ def fade_out(r, start, end):
     return 1.0 - t * t * (3.0 - 2.0 * t)
 
 
-def glow_light(r):
-    """(core, halo) light at radius r; they sum to 1 in the middle. The core is a
-    tight hot point, so a quad drawn smaller samples it off its peak and a
-    spreading burst dims. The halo is a bright inner part that keeps a one-cell
-    gap between strokes of a word open while the burst is still tight, and a
-    faint bloom with a long tail, still a tenth of the peak ten pixels out, that
-    fades to black before the edge."""
-    halo = (HALO_INNER * math.exp(-(r / INNER_RADIUS) ** 2)
-            + HALO_TAIL / (1.0 + (r / TAIL_RADIUS) ** 2) * fade_out(r, 10.5, EDGE))
-    core = (1.0 - HALO_INNER - HALO_TAIL) * math.exp(-(r / 1.3) ** 2)
+def glow_light(r, core_share=CORE):
+    """(core, halo) light at radius r. The halo is a broad soft disc that holds
+    half its light out to half the edge, so a spark on screen is a patch of light
+    several pixels across and not a bead; it is dim on its own and bright only
+    where sparks gather. The core is a small rise in the middle that marks each
+    spark's place without becoming a hot white point."""
+    shelf = 1.0 - fade_out(r, SHELF_FROM, SHELF_TO)
+    halo = LEVEL * (SHELF * (1.0 - shelf) + (1.0 - SHELF) * max(0.0, 1.0 - (r / EDGE) ** 2))
+    core = core_share * math.exp(-(r / CORE_RADIUS) ** 2)
     return core, halo
 
 
-def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength):
-    """halo and core are colours with their largest channel at 255. Light is
-    added in the same hue or mixed with white, and the sum stays at or under 255
-    but where a ray meets the middle, so the hue holds from the hot middle to the
-    faint edge."""
+def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength, core_share):
+    """halo and core are colours with their largest channel at 255; the light is
+    those colours scaled, never mixed toward white."""
     dx, dy = x - cx, y - cy
     r = math.hypot(dx, dy)
     if r >= EDGE:
         return (0.0, 0.0, 0.0)
-    core_light, halo_light = glow_light(r)
-    halo_light *= strength
+    core_light, halo_light = glow_light(r, core_share)
     angle = math.atan2(dy, dx)
     ray_light = 0.0
     for k in range(rays):
@@ -105,18 +106,13 @@ def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength):
         across = r * math.sin(angle - phi)
         ray_light += math.exp(-(across / 0.55) ** 2) * math.exp(-along / 5.0) * RAY
     ray_light *= fade_out(r, 2.0, EDGE - 2.0)
-    # Only the very middle is mixed toward white, and evenly, so the pale part
-    # is the hot point of the spark and the rest carries the hue at full strength.
-    white = WHITE_CORE * math.exp(-(r / 1.45) ** 4)
-    light = core_light + halo_light
     out = []
     for c_halo, c_core in zip(halo, core):
-        c = c_halo + (c_core - c_halo) * core_light / light
-        out.append(light * (c + (255.0 - c) * white) + c_halo * ray_light)
+        out.append(strength * (core_light * c_core + (halo_light + ray_light) * c_halo))
     return tuple(out)
 
 
-def render_glow(halo, core, rays, turn, strength, size=32, samples=4):
+def render_glow(halo, core, rays, turn, strength, core_share, size=32, samples=4):
     cx = cy = size / 2.0
     pixels = []
     for py in range(size):
@@ -126,10 +122,14 @@ def render_glow(halo, core, rays, turn, strength, size=32, samples=4):
             for sy in range(samples):
                 for sx in range(samples):
                     v = glow_pixel(px + (sx + 0.5) / samples, py + (sy + 0.5) / samples, cx, cy,
-                                   halo, core, rays, turn, strength)
+                                   halo, core, rays, turn, strength, core_share)
                     for i in range(3):
                         acc[i] += v[i]
-            row.append(tuple(min(255, int(round(a / (samples * samples)))) for a in acc))
+            # Too bright a pixel is scaled down whole, so its hue holds where one
+            # channel would clip.
+            top = max(acc) / (samples * samples)
+            scale = 255.0 / top if top > 255.0 else 1.0
+            row.append(tuple(min(255, int(round(a * scale / (samples * samples)))) for a in acc))
         pixels.append(row)
     return pngio.Image(size, size, pixels)
 
@@ -170,7 +170,7 @@ def render_flash(size=128, samples=2):
                     if window == 0.0:
                         continue
                     disc = 1.0 / (1.0 + math.exp((r - 7.5) * 2.2))
-                    glow = 0.55 * math.exp(-(r / 13.0) ** 2) + 0.18 * math.exp(-r / 14.0)
+                    glow = 0.45 * math.exp(-(r / 11.0) ** 2) + 0.15 * math.exp(-r / 12.0)
                     angle = math.atan2(dy, dx)
                     ray = 0.0
                     for phi, length, width, strength in rays:
@@ -182,7 +182,7 @@ def render_flash(size=128, samples=2):
                         ray += strength * math.exp(-(across / width) ** 2) * fade
                     ray *= window
                     glow *= window
-                    warm = (1.0, 0.97, 0.88)
+                    warm = (1.0, 0.95, 0.72)
                     for i in range(3):
                         acc[i] += 255 * (disc * 1.2 + (glow + ray) * warm[i])
             row.append(tuple(min(255, int(round(a / (samples * samples)))) for a in acc))
@@ -196,7 +196,7 @@ def main():
     for _, halos, core_tint, strength in FAMILIES:
         for variant, halo in enumerate(halos):
             image = render_glow(full(halo), full(core_tint or halo), RAY_COUNTS[variant], 0.3 + 0.5 * variant,
-                                strength)
+                                strength * VARIANT_GAIN[variant], VARIANT_CORE[variant] / VARIANT_GAIN[variant])
             pngio.write_ppm(os.path.join(out, "sprite-%d.ppm" % slot), image)
             slot += 1
     pngio.write_ppm(os.path.join(out, "sprite-39.ppm"), render_flash())

@@ -22,11 +22,15 @@ DEB=$(ls "$WORK"/out/*.deb 2>/dev/null | head -1)
 [ -n "$DEB" ] || fail "no package made"
 
 # lintian: nothing at all to report, pedantic notes included.
+# The spelling overrides are for chance words in the compressed pictures: whether the
+# bytes of the current artwork hold any is luck, so the override may go unused.
 lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental "$DEB" >"$WORK/lintian.log" 2>&1
 status=$?
-grep -v "running with root privileges" "$WORK/lintian.log"
-[ $status = 0 ] || fail "lintian found faults"
-[ -z "$(grep -v 'running with root privileges' "$WORK/lintian.log")" ] || fail "lintian has remarks"
+grep -v -e "running with root privileges" -e "unused-override spelling-error-in-binary " \
+    -e "^N: [0-9]* hints\? overridden; [0-9]* unused overrides\?$" "$WORK/lintian.log" >"$WORK/remarks.log"
+cat "$WORK/remarks.log"
+[ $status = 0 ] || { [ $status = 2 ] && [ ! -s "$WORK/remarks.log" ]; } || fail "lintian found faults"
+[ ! -s "$WORK/remarks.log" ] || fail "lintian has remarks"
 
 dpkg-deb -x "$DEB" "$WORK/root"
 R=$WORK/root/usr
@@ -77,25 +81,28 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$R/games/nivaflare" --greeting-file ./missing
 [ $? = 2 ] || fail "a missing greeting file is not refused"
 # On a display: every data file is opened in the installed folder, the greeting where the
 # user is, and the working folder never changes.
-for d in $(seq 80 120); do [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] || break; done
-Xvfb :$d -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$d ] && break; sleep 0.1; done
-DISPLAY=:$d SDL_AUDIODRIVER=dummy HOME="$WORK" strace -f -e trace=openat,chdir,fchdir -o "$WORK/strace.log" \
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
+d=$(head -n 1 "$WORK/display")
+# One trace file a thread (-ff): no call is split across lines by another thread's.
+DISPLAY=:$d SDL_AUDIODRIVER=dummy HOME="$WORK" strace -ff -e trace=openat,chdir,fchdir -o "$WORK/strace" \
     "$R/games/nivaflare" --greeting-file greeting.txt >"$WORK/show.log" 2>&1 &
 show=$!
-for _ in $(seq 100); do grep -q 'bang1.ogg' "$WORK/strace.log" 2>/dev/null && break; sleep 0.1; done
+traced() { cat "$WORK"/strace.* 2>/dev/null; }
+for _ in $(seq 100); do traced | grep -q 'bang1.ogg' && break; sleep 0.1; done
 sleep 0.5
 # The show itself ends on SIGTERM, and strace with it.
 kill $(pgrep -P $show) 2>/dev/null
 for _ in $(seq 100); do kill -0 $show 2>/dev/null || break; sleep 0.1; done
 kill -9 $show 2>/dev/null; wait $show 2>/dev/null; kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null
 cd /
-grep -E '\b(f?chdir)\(' "$WORK/strace.log" && fail "the installed show changes its working folder"
+traced | grep -E '\b(f?chdir)\(' && fail "the installed show changes its working folder"
 for file in music.xm bang.ogg silbido.ogg bang1.ogg; do
-    grep -E "openat\(.*\"$R/games/../share/nivaflare/data/$file\".* = [0-9]+" "$WORK/strace.log" >/dev/null ||
-        fail "$file not read from the installed data: $(grep "$file" "$WORK/strace.log" | head -2)"
+    traced | grep -E "openat\(.*\"$R/games/../share/nivaflare/data/$file\".* = [0-9]+" >/dev/null ||
+        fail "$file not read from the installed data: $(traced | grep "$file" | head -2)"
 done
-grep -E 'openat\(AT_FDCWD, "greeting.txt".* = [0-9]+' "$WORK/strace.log" >/dev/null ||
-    fail "greeting.txt not read from the user's folder: $(grep greeting "$WORK/strace.log" | head -2)"
+traced | grep -E 'openat\(AT_FDCWD, "greeting.txt".* = [0-9]+' >/dev/null ||
+    fail "greeting.txt not read from the user's folder: $(traced | grep greeting | head -2)"
 echo "PASS: $(basename "$DEB")"

@@ -6,50 +6,53 @@ stay true in any year; the show still leaves one of them out in 2005 and 2006.
 from font import HEIGHT, LINE_GAP, draw_text, text_width
 from pixels import Canvas
 
-# (lines, colours): one line in one or two colours (letters alternate), or two
-# lines with a colour each.
+# (lines, colours): each line in one colour, a word never split into colours, so
+# its sparks add up in one hue and do not meet another colour's halo in white.
+# Sparks in one colour overlap into that colour, so no word is white: white is
+# the sparkle of the punctuation of a one-line phrase.
 MESSAGE = [
-    (["LOOK UP!"], "YO"),
-    (["THE NEW YEAR", "IS NEAR"], "CW"),
-    (["HELLO,", "NEW YEAR!"], "WY"),
+    (["LOOK UP!"], "Y"),
+    (["THE NEW YEAR", "IS NEAR"], "CO"),
+    (["HELLO,", "NEW YEAR!"], "CY"),
     (["THE OLD"], "B"),
-    (["YEAR"], "BC"),
+    (["YEAR"], "C"),
     (["SAYS"], "M"),
-    (["GOODBYE"], "MW"),
+    (["GOODBYE"], "R"),
     (["A NEW"], "G"),
-    (["ONE"], "GY"),
-    (["BEGINS"], "Y"),
-    (["SO RAISE"], "O"),
-    (["A GLASS"], "OY"),
-    (["AND"], "W"),
+    (["ONE"], "Y"),
+    (["BEGINS"], "O"),
+    (["SO RAISE"], "C"),
+    (["A GLASS"], "Y"),
+    (["AND"], "M"),
     (["MAKE"], "R"),
-    (["A WISH"], "RM"),
+    (["A WISH"], "Y"),
     (["FOR"], "C"),
-    (["PEACE"], "CB"),
+    (["PEACE"], "B"),
     (["HEALTH"], "G"),
-    (["LAUGHTER"], "YO"),
+    (["LAUGHTER"], "Y"),
     (["AND LOVE"], "R"),
     (["WARM"], "O"),
-    (["HOMES"], "OR"),
+    (["HOMES"], "R"),
     (["GOOD"], "C"),
-    (["FRIENDS"], "CG"),
+    (["FRIENDS"], "G"),
     (["MAY ALL"], "M"),
-    (["YOUR"], "MB"),
-    (["DREAMS"], "B"),
-    (["TAKE"], "W"),
-    (["FLIGHT"], "WC"),
-    (["LIKE"], "Y"),
-    (["THESE"], "YG"),
+    (["YOUR"], "B"),
+    (["DREAMS"], "C"),
+    (["TAKE"], "Y"),
+    (["FLIGHT"], "O"),
+    (["LIKE"], "G"),
+    (["THESE"], "Y"),
     (["ROCKETS"], "R"),
     (["AND"], "G"),
-    (["SHINE"], "YW"),
+    (["SHINE"], "Y"),
     (["ALL YEAR"], "O"),
-    (["HAPPY"], "RY"),
-    (["NEW"], "GC"),
-    (["YEAR"], "MB"),
-    (["TO YOU!"], "WO"),
-    (["CHEERS!"], "YR"),
+    (["HAPPY"], "R"),
+    (["NEW"], "G"),
+    (["YEAR"], "C"),
+    (["TO YOU!"], "M"),
+    (["CHEERS!"], "Y"),
 ]
+PUNCTUATION = "!,.?"
 
 
 def message_pattern(n):
@@ -60,14 +63,10 @@ def message_pattern(n):
     for k, text in enumerate(lines):
         x = (width - text_width(text)) // 2
         y = k * (HEIGHT + LINE_GAP)
+        colour = colours[k]
         if len(lines) == 1:
-            pick = (lambda i, t=text: colours[_letter_index(t, i) % len(colours)])
+            pick = (lambda i, t=text, c=colour: "W" if t[i] in PUNCTUATION else c)
         else:
-            pick = (lambda i, c=colours[k % len(colours)]: c)
+            pick = (lambda i, c=colour: c)
         draw_text(canvas, text, x, y, pick)
     return canvas
-
-
-def _letter_index(text, i):
-    """Counts letters only, so a space does not break the colour alternation."""
-    return sum(1 for ch in text[:i] if ch != " ")

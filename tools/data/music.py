@@ -2,7 +2,7 @@
 
 usage: music.py OUT.xm
 
-A festive arrangement in G major at 130 bpm on 8 channels: lead melody and its echo
+A festive arrangement in G major at 128 bpm on 8 channels: lead melody and its echo
 (the lead again three rows later, quieter, on the other side), plucked harmony, bass,
 a chord pad, bells, drums (kick, snare, toms) and hats with the crash.  Form: an intro
 (8 bars) that swells in from the pad and bells; the main theme (the traditional "Auld
@@ -23,14 +23,14 @@ import sys
 import instruments as I
 import xm
 
-SPEED, BPM = 6, 130
+SPEED, BPM = 6, 128   # a bar lasts 1.875 s, so bar 17 begins at 30.0 s, as the cork pops
 BAR = 16            # rows per bar: four beats of four rows
 ROWS = 64           # rows per pattern: four bars
 TICKS = SPEED - 1   # ticks per row on which a slide moves
 LEAD, ECHO, HARM, BASS, PAD, BELL, DRUM, HATS = range(8)
 CHANNELS = 8
-CHANNEL_GAIN = {BASS: 1.2, DRUM: 1.12}   # on top of MIX: a low end with weight
-MIX = 1.1           # all note volumes scaled by this to sit the mix at about -19 dBFS RMS
+CHANNEL_GAIN = {BASS: 1.2, DRUM: 1.12, HATS: 3.0, BELL: 2.2}   # on top of MIX: a low end with weight, hats and bells that carry the top
+MIX = 0.66          # all note volumes scaled by this to sit the mix at about -22 dBFS RMS, under the bangs and the pop
 ECHO_ROWS = 3       # a dotted eighth behind the lead
 ECHO_LEVEL = 0.5    # of the lead's volume
 

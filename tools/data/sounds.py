@@ -14,9 +14,11 @@ from synth import (TAU, bandpass, echoes, fade_edges, noise, normalise, one_pole
                    one_pole_lowpass, remove_dc, smooth_noise, swept_bandpass, write_wav)
 
 PEAK_DB = -1.2  # leaves room for the encoder's overshoot below -1 dBFS
-WHISTLE_PEAK_DB = -11.5
+WHISTLE_PEAK_DB = -12.2
 ECHO_FIRST = 0.30  # s, the first return from the hills
 ECHO_GAIN = 0.6   # the first return, of the dulled blast; later ones fainter
+POP_DRIVE = 2.5   # how hard the pop is driven into its soft clip
+WHISTLE_Q = 12.0  # the band the whistle's air is heard through: noise, not a sine
 
 
 LEAD_IN = 0.005  # silence before the attack, so the encoder's pre-echo has room
@@ -78,9 +80,18 @@ def bang(rate=22050, length=1.5):
     return normalise(fade_edges(out, rate, LEAD_IN, 0.05), PEAK_DB)
 
 
+def saturate(x, drive):
+    """A soft clip: the loud first moments are rounded off, so at the same peak the
+    sound is louder, a thock rather than a click."""
+    top = max(abs(v) for v in x) or 1.0
+    keep = top / math.tanh(drive)   # the peak stays where it was
+    return [keep * math.tanh(drive * v / top) for v in x]
+
+
 def whistle(rate=44100, length=2.5):
-    """A rocket's whistle: breath through a narrow band that follows a rising pitch, with a
-    faint tone at its heart, fading in and swelling as the rocket climbs."""
+    """A rocket's whistle: rushing air through a band that follows a rising pitch, wide
+    enough to hiss, with a clear tone at its heart, fading in and swelling as the rocket
+    climbs."""
     n = int(rate * length)
     f0, f1 = 1200.0, 2600.0
     wobble = smooth_noise(n, rate, 9.0, 202)
@@ -90,8 +101,8 @@ def whistle(rate=44100, length=2.5):
         f = f0 * (f1 / f0) ** ((t / length) ** 0.85)
         f *= 1.0 + 0.006 * math.sin(TAU * 6.0 * t) + 0.008 * wobble[i]   # slight, uneven wobble
         pitch.append(f)
-    breath = swept_bandpass(noise(n, 201), pitch, 20.0, rate)
-    overtone = swept_bandpass(noise(n, 203), [2.0 * f for f in pitch], 20.0, rate)
+    breath = swept_bandpass(noise(n, 201), pitch, WHISTLE_Q, rate)
+    overtone = swept_bandpass(noise(n, 203), [2.0 * f for f in pitch], 2.0 * WHISTLE_Q, rate)
     air = bandpass(noise(n, 204), 6000.0, 0.9, rate)
     out, phase = [], 0.0
     for i in range(n):
@@ -99,8 +110,8 @@ def whistle(rate=44100, length=2.5):
         phase += TAU * pitch[i] / rate
         fade_in = min(1.0, t / 0.45) ** 2 * (3.0 - 2.0 * min(1.0, t / 0.45))
         swell = 0.55 + 0.45 * math.sin(0.5 * math.pi * min(1.0, t / 2.1))
-        tone = 0.18 * math.sin(phase)
-        out.append(fade_in * swell * (3.4 * breath[i] + 1.0 * overtone[i] + tone + 0.1 * air[i]))
+        tone = 0.2 * math.sin(phase)
+        out.append(fade_in * swell * (2.2 * breath[i] + 0.5 * overtone[i] + tone + 0.1 * air[i]))
     out = remove_dc(out)
     out = fade_edges(out, rate, 0.004, 0.03)
     return normalise(out, WHISTLE_PEAK_DB)
@@ -125,21 +136,23 @@ def pop(rate=44100, length=0.45):
     for i in range(onset, n):
         t = (i - onset) / rate
         att = 1.0 - math.exp(-t / 0.0008)
-        out[i] += 4.5 * neck[i] * att * math.exp(-t / 0.025)
-        out[i] += 6.0 * puff[i] * att * math.exp(-t / 0.012)
+        out[i] += 4.5 * neck[i] * att * math.exp(-t / 0.03)
+        out[i] += 6.0 * puff[i] * att * math.exp(-t / 0.02)
+        # the body: the bottle's hollow thock, a low tone that falls as the air rushes out
+        out[i] += 1.2 * att * math.exp(-t / 0.035) * math.sin(TAU * (170.0 * t + 60.0 * 0.02 * (1.0 - math.exp(-t / 0.02))))
     # The fizz: a soft hiss and many small bubbles, dense at first, then fewer and fainter.
     hiss = one_pole_lowpass(one_pole_highpass(noise(n, 302), 3500.0, rate), 11000.0, rate)
     rng = random.Random(303)
     for i in range(onset, n):
         t = (i - onset) / rate
-        out[i] += 0.10 * hiss[i] * min(1.0, t / 0.015) * math.exp(-t / 0.09)
+        out[i] += 0.14 * hiss[i] * min(1.0, t / 0.015) * math.exp(-t / 0.09)
     t = 0.012
     while t < length - 0.04:
         start = onset + int(t * rate)
         f = rng.uniform(2200.0, 5500.0)
         rise = rng.uniform(1.2, 1.8)
         dur = rng.uniform(0.002, 0.006)
-        a = rng.uniform(0.3, 1.0) * 0.14 * math.exp(-t / 0.13)
+        a = rng.uniform(0.3, 1.0) * 0.18 * math.exp(-t / 0.13)
         m = int(dur * rate)
         ph = 0.0
         for k in range(m):
@@ -148,7 +161,7 @@ def pop(rate=44100, length=0.45):
                 e = math.sin(math.pi * k / m) * math.exp(-3.0 * k / m)
                 out[start + k] += a * e * math.sin(ph)
         t += rng.expovariate(1.0 / (0.0015 + 0.014 * t))
-    out = remove_dc(one_pole_highpass(out, 30.0, rate))
+    out = remove_dc(one_pole_highpass(saturate(out, POP_DRIVE), 30.0, rate))
     out = fade_edges(out, rate, LEAD_IN, 0.04)
     return normalise(out, PEAK_DB)
 

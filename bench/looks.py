@@ -1,0 +1,223 @@
+"""Figures for how the fireworks look, from the offscreen renderer's output.
+
+usage:
+  looks.py sparks IMAGES_DIR            half-light radius of the burst sparks on screen
+  looks.py sky PNG_DIR                  faint/bright area ratio and near-white share of the
+                                        lit sky over the fireworks frames in PNG_DIR
+  looks.py night IMAGES_DIR             window against snow, snowflake and spark contrast
+  looks.py words TRACE PATTERNS PNG_DIR [BACKDROP_PNG_DIR]
+                                        how long each message word stays a white blob
+
+Added light is a frame minus the backdrop, the backdrop being each pixel's darkest value
+over the frames given (the fireworks backdrop does not move once faded in). A pixel is lit
+faintly where its added light (largest channel) is above 16, brightly above 128, and
+near-white where every channel is at least 235. Needs numpy and PIL.
+"""
+import glob
+import json
+import os
+import re
+import sys
+
+import numpy as np
+from PIL import Image
+
+FAMILIES = {15: "blue", 18: "red", 21: "violet", 24: "green", 27: "cyan", 30: "yellow", 33: "orange", 36: "white"}
+FIREWORKS_FADED = 3072   # first frame of the fireworks after the backdrop has faded in
+
+
+def widen565(a):
+    a = a.astype(np.int32)
+    r, g, b = a[..., 0] >> 3, a[..., 1] >> 2, a[..., 2] >> 3
+    return np.stack([(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)], -1)
+
+
+def spark_profile(path, size):
+    """The spark as the show draws it: 5-6-5, scaled to size x size bilinearly."""
+    img = Image.open(path).convert("RGB")
+    a = widen565(np.asarray(img)).astype(np.uint8)
+    scaled = np.asarray(Image.fromarray(a).resize((size, size), Image.BILINEAR)).astype(float)
+    light = scaled.max(-1)
+    c = (size - 1) / 2.0
+    yy, xx = np.mgrid[0:size, 0:size]
+    r = np.hypot(xx - c, yy - c)
+    peak = light.max()
+    # the radius out to which the light stays at half its peak or more (mean over rings)
+    half = 0.0
+    for k in np.arange(0, size / 2, 0.5):
+        ring = light[(r >= k) & (r < k + 0.5)]
+        if ring.size and ring.mean() >= peak / 2:
+            half = k + 0.5
+    core = scaled[(r < 1.5)].mean(0)
+    return half, peak, core
+
+
+def cmd_sparks(images):
+    for n, name in FAMILIES.items():
+        path = os.path.join(images, "sprite-%d.jpg" % n)
+        row = []
+        for size in (24, 18, 12):
+            half, peak, core = spark_profile(path, size)
+            row.append("s%d half %.1f px" % (size, half))
+        _, _, core = spark_profile(path, 24)
+        print("%-7s %s  core %s" % (name, "  ".join(row), tuple(int(c) for c in core)))
+
+
+def frames(png_dir, first=FIREWORKS_FADED):
+    out = []
+    for p in sorted(glob.glob(os.path.join(png_dir, "frame-*.png"))):
+        n = int(re.findall(r"(\d+)", os.path.basename(p))[0])
+        if n >= first:
+            out.append((n, p))
+    return out
+
+
+def load(p):
+    return np.asarray(Image.open(p).convert("RGB")).astype(np.int32)
+
+
+def backdrop(paths):
+    base = None
+    for _, p in paths:
+        a = load(p)
+        base = a if base is None else np.minimum(base, a)
+    return base
+
+
+def cmd_sky(png_dir):
+    paths = frames(png_dir)
+    base = backdrop(paths)
+    ratios, lit_all, white_all, over25 = [], 0, 0, 0
+    for n, p in paths:
+        a = load(p)
+        add = (a - base).max(-1)
+        faint = int((add > 16).sum())
+        bright = int((add > 128).sum())
+        white = int(((a.min(-1) >= 235) & (add > 16)).sum())
+        lit_all += faint
+        white_all += white
+        if faint and white > 0.25 * faint:
+            over25 += 1
+        if bright:
+            ratios.append(faint / bright)
+    print("frames %d  faint/bright median %.2f (over %d frames with bright light)"
+          % (len(paths), float(np.median(ratios)) if ratios else 0, len(ratios)))
+    print("near-white %.1f %% of the lit sky; frames over 25 %%: %d" % (100.0 * white_all / max(1, lit_all), over25))
+
+
+def message_bursts(trace, patterns):
+    """{(frame, pattern): [box per frame from the burst on]} of every message burst: the
+    group that draws the 482 flash followed by as many particle pairs as the next message
+    pattern has cells; the box is where that group draws its particles, frame by frame."""
+    counts = []
+    for k in range(40):
+        img = np.asarray(Image.open(os.path.join(patterns, "mess%d.png" % k)).convert("RGB"))
+        counts.append(min(511, int((img.max(-1) > 64).sum())))
+    groups = {}      # frame -> [(draws, flash, box)]
+    frame = None
+    with open(trace) as f:
+        for line in f:
+            if '"Quad' not in line:
+                continue
+            rec = json.loads(line)
+            call, args = rec["call"], rec["args"]
+            if call == "QuadBegin":
+                frame, draws, flash, box, size = rec["frame"], 0, False, [9999, 9999, -9999, -9999], 0
+                disc = None
+            elif call == "QuadSetSize":
+                size = args[1]
+                flash = flash or (args[0] == 39 and args[1] == 482)
+            elif call == "QuadDraw" and args[0] == 39 and frame is not None:
+                disc = (args[1] + size / 2.0, args[2] + size / 2.0, size * 0.12)
+            elif call == "QuadDraw" and args[0] != 39 and frame is not None:
+                draws += 1
+                box = [min(box[0], args[1]), min(box[1], args[2]),
+                       max(box[2], args[1] + size), max(box[3], args[2] + size)]
+            elif call == "QuadEnd" and frame is not None:
+                groups.setdefault(frame, []).append((draws, flash, (box, disc)))
+    out, want = {}, 0
+    for frame in sorted(groups):
+        for draws, flash, box in groups[frame]:
+            if flash and want < 40 and draws == 2 * counts[want]:
+                boxes = []
+                for n in range(frame, frame + 120):
+                    match = [b for d, _, b in groups.get(n, []) if d == 2 * counts[want]]
+                    boxes.append(match[0] if match else None)
+                out[(frame, want)] = boxes
+                want += 1
+    return out
+
+
+def cmd_words(trace, patterns, png_dir, backdrop_dir=None):
+    """A word is a white blob while near-white is more than a quarter of the light it
+    adds inside the box its sparks are drawn in (the flash's white disc left out)."""
+    have = dict(frames(png_dir, 0))
+    base = backdrop(frames(backdrop_dir or png_dir))
+    worst = 0
+    for (start, k), boxes in sorted(message_bursts(trace, patterns).items()):
+        if start < FIREWORKS_FADED:
+            continue
+        last = None
+        for n in range(start, start + 60):
+            if n not in have or boxes[n - start] is None:
+                continue
+            box, disc = boxes[n - start]
+            x0, y0, x1, y1 = max(0, box[0]), max(0, box[1]), min(800, box[2]), min(600, box[3])
+            a = load(have[n])[y0:y1, x0:x1]
+            add = (a - base[y0:y1, x0:x1]).max(-1)
+            lit = add > 16
+            if disc:
+                # the flash's own white disc is not the word
+                yy, xx = np.mgrid[y0:y1, x0:x1]
+                lit &= np.hypot(xx + 0.5 - disc[0], yy + 0.5 - disc[1]) > disc[2]
+            if not lit.any():
+                continue
+            white = (a.min(-1) >= 235) & lit
+            if white.sum() > 0.25 * lit.sum():
+                last = n - start
+        print("word %2d burst at %d: white blob to frame %s" % (k, start, last))
+        worst = max(worst, last or 0)
+    print("longest white blob: %d frames after its burst" % worst)
+
+
+
+
+def lum(a):
+    return a[..., 0] * 0.2126 + a[..., 1] * 0.7152 + a[..., 2] * 0.0722
+
+
+def sprite(images, n):
+    return widen565(np.asarray(Image.open(os.path.join(images, "sprite-%d.jpg" % n)).convert("RGB"))).astype(float)
+
+
+def cmd_night(images):
+    """Luminance of the lit window against the snow in both cabins, a snowflake
+    (grey 240) against the distant snow, and what a spark adds over the close snow
+    and over the sky (the peak of two quads of each burst glow, added and clipped)."""
+    far, near = sprite(images, 0), sprite(images, 100)
+    # sprite 0 is drawn at (0, 90), sprite 100 at (0, 214)
+    far_window = lum(far[130:147, 497:519]).mean()
+    far_snow = lum(far[250:510, :]).mean()
+    near_window = lum(near[104:158, 402:462]).mean()
+    near_snow = lum(near[256:386, :]).mean()
+    near_snow_colour = near[256:386, :].reshape(-1, 3).mean(0)
+    sky = np.array([7.0, 16.0, 93.0])
+    gains_snow, gains_sky = [], []
+    for n in FAMILIES:
+        peak = sprite(images, n)[15:17, 15:17].reshape(-1, 3).mean(0) * 2
+        for base, out in ((near_snow_colour, gains_snow), (sky, gains_sky)):
+            out.append(lum(np.minimum(255, base + peak)) - lum(base))
+    print("distant: window %.0f, snow %.0f, ratio %.2f; snowflake contrast over the snow %.0f"
+          % (far_window, far_snow, far_window / far_snow, 240 - far_snow))
+    print("close:   window %.0f, snow %.0f, ratio %.2f" % (near_window, near_snow, near_window / near_snow))
+    print("spark luminance gain: over the close snow %.0f, over the sky %.0f"
+          % (np.mean(gains_snow), np.mean(gains_sky)))
+
+
+def main():
+    cmd = sys.argv[1]
+    {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night}[cmd](*sys.argv[2:])
+
+
+if __name__ == "__main__":
+    main()
