@@ -23,16 +23,13 @@
 #include "kit/sprite.h"
 #include "kit/trace.h"
 #include <algorithm>
-#include <malloc.h>
 #include <unordered_map>
 
 namespace kit {
 
 #define BLEND_ZERO 1
 #define QUAD_CACHE_MAX_ENTRIES 4096
-// The show's working set of scaled copies fits in a few megabytes; beyond it the
-// cache kept every size ever drawn, a bigger share of the show's memory than the screen.
-#define QUAD_CACHE_MAX_BYTES (6u << 20)
+#define QUAD_CACHE_MAX_BYTES (64u << 20)
 #define QUAD_CACHE_MAX_PIXELS (1u << 21) // larger drawn sizes are never cached
 
 struct ScaledKey {
@@ -199,7 +196,6 @@ static void TrimCache()
             ++it;
         }
     }
-    malloc_trim(0); // the dropped copies lie between live blocks: give their pages back
 }
 
 static const Scaled& ScaledOf(Quad& quad, int width, int height, bool bilinear)
