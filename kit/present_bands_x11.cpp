@@ -15,7 +15,7 @@
 
 namespace kit {
 
-#define BAND_BYTES (4 << 20) // each of the two images; a band has at least BAND_MIN_ROWS rows
+#define BAND_BYTES (2 << 20) // each of the two images; a band has at least BAND_MIN_ROWS rows
 #define BAND_MIN_ROWS 16
 
 static struct {
