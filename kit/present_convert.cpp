@@ -176,12 +176,16 @@ const uint32_t* ScaledPresent::FilteredRow(const uint16_t* source, int sy, const
     return out;
 }
 
-void ScaledPresent::DrawSmooth(const uint16_t* source, uint8_t* base, int pitch, const PixelLayout& layout)
+// Drawn rows first .. end - 1, row `first` at `origin`. A frame starts at row 0, where
+// the filtered rows of the last frame are forgotten.
+void ScaledPresent::RowsSmooth(const uint16_t* source, uint8_t* origin, int pitch, int first, int end,
+                               const PixelLayout& layout)
 {
-    filteredRow[0] = filteredRow[1] = -1;
+    if (first == 0)
+        filteredRow[0] = filteredRow[1] = -1;
     const int last = sourceHeight - 1;
-    for (int y = 0; y < box.height; y++) {
-        uint32_t* out = (uint32_t*)(base + (size_t)(box.y + y) * pitch) + box.x;
+    for (int y = first; y < end; y++) {
+        uint32_t* out = (uint32_t*)(origin + (size_t)(y - first) * pitch);
         int top = rows[y], w = rowWeights[y];
         const uint32_t* a = FilteredRow(source, top, layout);
         if (w == 0 || top == last) {
@@ -221,51 +225,43 @@ static void Nearest(std::vector<int>& map, int samples, int drawn)
         map[i] = (int)(((2LL * i + 1) * samples) / (2LL * drawn));
 }
 
-void ScaledPresent::Draw(const uint16_t* source, int sw, int sh, void* target, int pitch, int tw, int th,
-                         const PixelLayout& layout, bool bars)
+bool ScaledPresent::Fit(int sw, int sh, int tw, int th)
 {
-    if (sw != sourceWidth || sh != sourceHeight || tw != width || th != height) {
-        sourceWidth = sw;
-        sourceHeight = sh;
-        width = tw;
-        height = th;
-        box = LetterboxOf(sw, sh, tw, th);
-        filtering = smooth && !WholeScale(sw, sh, box.width, box.height);
-        if (filtering) {
-            Bilinear(columns, columnWeights, sw, box.width);
-            Bilinear(rows, rowWeights, sh, box.height);
-            columnLanes.resize((size_t)box.width * 4 + 8);
-            for (int x = 0; x < box.width; x++)
-                std::fill(&columnLanes[(size_t)x * 4], &columnLanes[(size_t)x * 4 + 4], columnWeights[x]);
-        } else {
-            Nearest(columns, sw, box.width);
-            Nearest(rows, sh, box.height);
-        }
-        widened.resize(sw);
-        bars = true;
-    }
-    uint8_t* base = (uint8_t*)target;
-    if (bars) {
-        const uint32_t black = layout.fill;
-        for (int y = 0; y < th; y++) {
-            uint32_t* row = (uint32_t*)(base + (size_t)y * pitch);
-            if (y < box.y || y >= box.y + box.height) {
-                std::fill(row, row + tw, black);
-            } else {
-                std::fill(row, row + box.x, black);
-                std::fill(row + box.x + box.width, row + tw, black);
-            }
-        }
-    }
+    if (sw == sourceWidth && sh == sourceHeight && tw == width && th == height)
+        return false;
+    sourceWidth = sw;
+    sourceHeight = sh;
+    width = tw;
+    height = th;
+    box = LetterboxOf(sw, sh, tw, th);
+    filtering = smooth && !WholeScale(sw, sh, box.width, box.height);
     if (filtering) {
-        DrawSmooth(source, base, pitch, layout);
+        Bilinear(columns, columnWeights, sw, box.width);
+        Bilinear(rows, rowWeights, sh, box.height);
+        columnLanes.resize((size_t)box.width * 4 + 8);
+        for (int x = 0; x < box.width; x++)
+            std::fill(&columnLanes[(size_t)x * 4], &columnLanes[(size_t)x * 4 + 4], columnWeights[x]);
+    } else {
+        Nearest(columns, sw, box.width);
+        Nearest(rows, sh, box.height);
+    }
+    widened.resize(sw);
+    return true;
+}
+
+void ScaledPresent::Rows(const uint16_t* source, uint8_t* origin, int pitch, int first, int end,
+                         const PixelLayout& layout)
+{
+    if (filtering) {
+        RowsSmooth(source, origin, pitch, first, end, layout);
         return;
     }
+    const int sw = sourceWidth;
     const bool sameWidth = box.width == sw;
     int last = -1;
     uint32_t* lastRow = nullptr;
-    for (int y = 0; y < box.height; y++) {
-        uint32_t* out = (uint32_t*)(base + (size_t)(box.y + y) * pitch) + box.x;
+    for (int y = first; y < end; y++) {
+        uint32_t* out = (uint32_t*)(origin + (size_t)(y - first) * pitch);
         const int sy = rows[y];
         if (sy == last) {
             std::memcpy(out, lastRow, (size_t)box.width * 4);
@@ -281,6 +277,36 @@ void ScaledPresent::Draw(const uint16_t* source, int sw, int sh, void* target, i
         last = sy;
         lastRow = out;
     }
+}
+
+void ScaledPresent::Draw(const uint16_t* source, int sw, int sh, void* target, int pitch, int tw, int th,
+                         const PixelLayout& layout, bool bars)
+{
+    if (Fit(sw, sh, tw, th))
+        bars = true;
+    uint8_t* base = (uint8_t*)target;
+    if (bars) {
+        const uint32_t black = layout.fill;
+        for (int y = 0; y < th; y++) {
+            uint32_t* row = (uint32_t*)(base + (size_t)y * pitch);
+            if (y < box.y || y >= box.y + box.height) {
+                std::fill(row, row + tw, black);
+            } else {
+                std::fill(row, row + box.x, black);
+                std::fill(row + box.x + box.width, row + tw, black);
+            }
+        }
+    }
+    Rows(source, base + (size_t)box.y * pitch + (size_t)box.x * 4, pitch, 0, box.height, layout);
+}
+
+void ScaledPresent::DrawRows(const uint16_t* source, int sw, int sh, int tw, int th, int first, int count,
+                             void* target, int pitch, const PixelLayout& layout)
+{
+    Fit(sw, sh, tw, th);
+    int end = std::min(first + count, box.height);
+    if (first >= 0 && first < end)
+        Rows(source, (uint8_t*)target, pitch, first, end, layout);
 }
 
 } // namespace kit

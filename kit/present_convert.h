@@ -24,11 +24,19 @@ class ScaledPresent {
 public:
     void Draw(const uint16_t* source, int sourceWidth, int sourceHeight, void* target, int pitch, int width,
               int height, const PixelLayout& layout, bool bars);
+    // Rows first .. first + count - 1 of the letterbox alone, into a target whose row 0
+    // and column 0 are the box's row `first` and its left edge: the picture in bands.
+    // A frame's bands come in order from row 0.
+    void DrawRows(const uint16_t* source, int sourceWidth, int sourceHeight, int width, int height, int first,
+                  int count, void* target, int pitch, const PixelLayout& layout);
     Letterbox Box() const { return box; }
     void SetSmooth(bool on) { smooth = on; width = 0; }  // tables rebuilt at the next frame
 
 private:
-    void DrawSmooth(const uint16_t* source, uint8_t* base, int pitch, const PixelLayout& layout);
+    bool Fit(int sourceWidth, int sourceHeight, int width, int height); // true when the tables changed
+    void Rows(const uint16_t* source, uint8_t* origin, int pitch, int first, int end, const PixelLayout& layout);
+    void RowsSmooth(const uint16_t* source, uint8_t* origin, int pitch, int first, int end,
+                    const PixelLayout& layout);
     const uint32_t* FilteredRow(const uint16_t* source, int sy, const PixelLayout& layout);
 
     Letterbox box;

@@ -5,6 +5,8 @@
 // the same widening, is scaled by the renderer with vsync. Both put the picture in
 // the same letterbox with the same nearest sampling.
 #include "kit/present_sdl.h"
+#include "kit/present_bands.h"
+#include "kit/events_sdl.h"
 #include "kit/present_convert.h"
 #include "kit/present_probe.h"
 #include <SDL.h>
@@ -69,6 +71,10 @@ static bool LayoutOfFormat(Uint32 format, PixelLayout* layout)
 
 static void ShowSurface(const uint16_t* pixels, int width, int height)
 {
+    if (BandsOpened()) {
+        BandsShow(present.scaled, pixels, width, height, present.layout);
+        return;
+    }
     SDL_Surface* s = SDL_GetWindowSurface(present.window); // a new one after a resize
     if (!s || !LayoutOfFormat(s->format->format, &present.layout))
         return;
@@ -110,8 +116,9 @@ static void ShowTexture(const uint16_t* pixels, int width, int height)
 
 static bool OpenSurface()
 {
-    SDL_Surface* s = SDL_GetWindowSurface(present.window);
-    if (!s || !LayoutOfFormat(s->format->format, &present.layout))
+    // On X11 in bands, without a surface of the window's size; SDL's surface elsewhere.
+    SDL_Surface* s = BandsOpen(present.window, &present.layout) ? nullptr : SDL_GetWindowSurface(present.window);
+    if (!BandsOpened() && (!s || !LayoutOfFormat(s->format->format, &present.layout)))
         return false;
     present.kind = PRESENT_SURFACE;
     present.lastSurface = nullptr;
@@ -178,8 +185,21 @@ static bool ForcedSurface(const char* driver)
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+// An uncovered window lost its bars, which the bands do not send each frame.
+static void OnExpose(const SDL_Event& e)
+{
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && present.window &&
+        e.window.windowID == SDL_GetWindowID(present.window))
+        BandsExposed();
+}
+
 bool PresentOpen(SDL_Window* window, int width, int height)
 {
+    static bool handlerAdded = false;
+    if (!handlerAdded) {
+        AddEventHandler(OnExpose);
+        handlerAdded = true;
+    }
     PresentClose();
     if (!window || width <= 0 || height <= 0)
         return false;
@@ -206,6 +226,8 @@ bool PresentOpen(SDL_Window* window, int width, int height)
     if (present.kind == PRESENT_TEXTURE) {
         SDL_RenderClear(present.renderer);
         SDL_RenderPresent(present.renderer);
+    } else if (BandsOpened()) {
+        BandsBlack();
     } else if (SDL_Surface* s = SDL_GetWindowSurface(window)) {
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
         SDL_UpdateWindowSurface(window);
@@ -238,6 +260,7 @@ void PresentClose()
     if (present.kind != PRESENT_NONE && present.stats)
         ReportPresents(Seconds());
     CloseTexture();
+    BandsClose();
     present.kind = PRESENT_NONE;
     present.window = nullptr;
     present.lastSurface = nullptr;

@@ -188,6 +188,43 @@ TEST_P(PresentConvert, SmoothScalingFiltersWhereTheScaleIsNotWhole)
     EXPECT_LE(greys, 3);
 }
 
+// The picture sent in bands of rows (the X11 surface path) is the whole picture's
+// letterbox bit for bit, nearest and smooth, whatever the band height, frame after frame.
+TEST_P(PresentConvert, BandsOfRowsMakeTheWholePicture)
+{
+    const kit::PixelLayout l = Layout(0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    struct Size {
+        int sw, sh, tw, th;
+    } sizes[] = {{800, 600, 1920, 1080}, {800, 600, 1600, 1200}, {800, 600, 800, 600}, {37, 23, 100, 71}};
+    unsigned seed = 21;
+    for (bool smooth : {false, true})
+        for (const Size& s : sizes)
+            for (int bandRows : {1, 7, 64, 5000}) {
+                kit::ScaledPresent whole, banded;
+                whole.SetSmooth(smooth);
+                banded.SetSmooth(smooth);
+                for (int frameNo = 0; frameNo < 2; frameNo++) {
+                    std::vector<uint16_t> frame = RandomFrame(s.sw, s.sh, seed++);
+                    std::vector<uint32_t> want((size_t)s.tw * s.th);
+                    whole.Draw(frame.data(), s.sw, s.sh, want.data(), s.tw * 4, s.tw, s.th, l, true);
+                    kit::Letterbox box = kit::LetterboxOf(s.sw, s.sh, s.tw, s.th);
+                    const int pitch = box.width * 4 + 8;
+                    std::vector<uint8_t> band((size_t)pitch * bandRows, 0xAB);
+                    int wrong = 0;
+                    for (int y = 0; y < box.height; y += bandRows) {
+                        banded.DrawRows(frame.data(), s.sw, s.sh, s.tw, s.th, y, bandRows, band.data(), pitch, l);
+                        for (int r = 0; r < bandRows && y + r < box.height; r++)
+                            for (int x = 0; x < box.width; x++)
+                                wrong += ((const uint32_t*)(band.data() + (size_t)r * pitch))[x] !=
+                                         want[(size_t)(box.y + y + r) * s.tw + box.x + x];
+                    }
+                    EXPECT_EQ(wrong, 0) << s.tw << "x" << s.th << (smooth ? " smooth" : " nearest") << " in bands of "
+                                        << bandRows << ", frame " << frameNo;
+                    EXPECT_EQ(band[(size_t)box.width * 4], 0xAB) << "the padding after a row is left alone";
+                }
+            }
+}
+
 TEST_P(PresentConvert, RowsOfEveryLengthWidenLikeThePixelRule)
 {
     kit::PixelLayout l = Layout(0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
