@@ -1,4 +1,4 @@
-// present_bands_x11.cpp -- the window surface SDL makes on X11 is one shared memory
+// present_bands_sdl.cpp -- the window surface SDL makes on X11 is one shared memory
 // image of the whole window: 33 MB at 3840 x 2160, as much as the rest of the show.
 // Here the frame is scaled into a band of rows of the picture's width, sent with
 // XShmPutImage, and the next band goes into a second image while the server copies
