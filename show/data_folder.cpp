@@ -10,7 +10,7 @@ bool IsFolder(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string InstalledDataFolder()
+std::string ProgramFolder()
 {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -18,7 +18,14 @@ std::string InstalledDataFolder()
         return "";
     self[n] = '\0';
     std::string dir(self);
-    dir = dir.substr(0, dir.find_last_of('/'));
+    return dir.substr(0, dir.find_last_of('/'));
+}
+
+std::string InstalledDataFolder()
+{
+    std::string dir = ProgramFolder();
+    if (dir.empty())
+        return "";
     std::string installed = dir + "/../share/nivaflare/data";
     return IsFolder(installed) ? installed : "";
 }

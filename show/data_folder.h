@@ -6,4 +6,7 @@
 // (the installed package); empty otherwise.
 std::string InstalledDataFolder();
 
+// The folder of the running program (from /proc/self/exe); empty when it cannot be read.
+std::string ProgramFolder();
+
 bool IsFolder(const std::string& path);

@@ -1,6 +1,7 @@
 // save_video.cpp -- the renderer run for "Save video": finding it and the videos folder,
 // a free name, the progress it reports, cancelling, the failure's line.
 #include "show/save_video.h"
+#include "show/data_folder.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -42,17 +43,6 @@ static std::string OnPath(const std::string& name)
         start = colon + 1;
     }
     return "";
-}
-
-static std::string ProgramFolder()
-{
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return "";
-    self[n] = '\0';
-    std::string dir(self);
-    return dir.substr(0, dir.find_last_of('/'));
 }
 
 static std::string RendererPath()
