@@ -6,6 +6,7 @@
 #include "helpers/render_tool.h"
 #include "helpers/show_run.h"
 #include "kit/internal.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
