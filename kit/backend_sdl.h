@@ -45,5 +45,6 @@ void SilentAudioAdvance();                // the mix pulled as a device would ha
 unsigned long X11RootWindow();            // 0 without an X display
 bool X11WindowExists(unsigned long xid);
 double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
+void X11ForgiveLateWakeups();             // before SDL's video starts: its late wake-up to a gone window is no fatal error
 
 } // namespace kit

@@ -2,6 +2,7 @@
 // root window a screensaver plays in, and the desktop's chosen text resolution.
 #include "kit/internal.h"
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -69,6 +70,26 @@ double X11ResourceDpi()
             dpi = 0;
     }
     return dpi;
+}
+
+// SDL 2.26 can still send its wake-up event to a window it has just destroyed (a race
+// mended in 2.28), and Xlib's default handler ends the program for that BadWindow: one
+// seen as exit 1 when the message box closed. Every other error goes on as before.
+static XErrorHandler beforeForgiving = nullptr;
+static int ForgiveLateWakeup(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+        return 0;
+    return beforeForgiving ? beforeForgiving(display, error) : 0;
+}
+
+void X11ForgiveLateWakeups()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        beforeForgiving = XSetErrorHandler(ForgiveLateWakeup);
+    }
 }
 
 } // namespace kit

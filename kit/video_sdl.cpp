@@ -53,6 +53,7 @@ void SdlPreferDesktopDrivers()
     // those who ask by name. A set environment variable still wins over this default.
     // Where both are there (a Wayland desktop with XWayland) X11 is the tried road, as
     // the screensaver modes need it; Wayland alone is spoken to natively.
+    X11ForgiveLateWakeups();
     if (DriverAsked())
         return;
     const char* order = "x11";
