@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,12 +108,11 @@ static std::vector<int> LetterNumbers(const std::string& line)
     return numbers;
 }
 
-std::string ShownText(const std::string& text)
+std::string ShownText(const std::string& text, size_t most)
 {
     // Control characters (and the ones that turn text around) as escapes, so a message
     // cannot move the terminal's cursor, colour it or reverse what follows; a long text cut.
     std::string out;
-    const size_t most = 80;
     size_t shown = 0;
     for (size_t i = 0; i < text.size(); i++) {
         unsigned char c = (unsigned char)text[i];
@@ -355,7 +355,7 @@ bool MakeGreeting(const std::string& text, char separator, const std::string& so
     for (const std::string& phrase : phrases) {
         std::string name = UnknownPlaceholder(phrase);
         if (!name.empty()) {
-            *error = ShownText(source) + ": unknown placeholder " + ShownText(name) + " in \"" + ShownText(phrase) +
+            *error = ShownText(source, SIZE_MAX) + ": unknown placeholder " + ShownText(name) + " in \"" + ShownText(phrase) +
                      "\"; the only one is {year}";
             why = "unknown " + ShownText(name);
             return false;
@@ -366,7 +366,7 @@ bool MakeGreeting(const std::string& text, char separator, const std::string& so
         CellPicture picture;
         std::string message;
         if (!MakeGreetingPattern(ExpandYear(phrases[k], year), (int)k, &picture, &message)) {
-            *error = ShownText(source) + ": " + message;
+            *error = ShownText(source, SIZE_MAX) + ": " + message;
             why = message.find("does not fit") != std::string::npos ? "a phrase too long"
                   : message.rfind("no installed font", 0) == 0         ? "a letter no font has"
                                                                        : "a letter sparks cannot draw";

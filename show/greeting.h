@@ -24,8 +24,9 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
 // The first {name} in a phrase that is not {year}, braces included; empty when none.
 std::string UnknownPlaceholder(const std::string& phrase);
 
-// Text for a message: control characters escaped (\x1b, \u0085), a long text cut.
-std::string ShownText(const std::string& text);
+// Text for a message: control characters escaped (\x1b, \u0085), a text longer than
+// `most` characters cut. A file's name is shown whole: cut, it names no file.
+std::string ShownText(const std::string& text, size_t most = 80);
 
 // The whole greeting from its text: checks, {year}, one pattern per phrase. False with
 // a one-line message naming the problem (and, in `shortWhy`, a few words of it);

@@ -394,9 +394,13 @@ TEST(Greeting, UnknownPlaceholdersAreNamedAndLoneBracesDrawn)
 // launcher says so, and the show keeps its own words (here: no display, exit 1).
 TEST(Greeting, AnUnusableUserFileIsOneWarningAndTheShowGoesOn)
 {
-    std::string config = MakeTempDir("greeting-config");
+    // A folder deep enough that its file's name is longer than a phrase may be shown:
+    // the message must still name the whole file.
+    std::string config = MakeTempDir("greeting-config") + "/a-folder-with-a-name-long-enough-to-pass-eighty";
+    mkdir(config.c_str(), 0755);
     mkdir((config + "/nivaflare").c_str(), 0755);
     std::string file = config + "/nivaflare/greeting.txt";
+    ASSERT_GT(file.size(), 80u);
     std::string lines;
     for (int i = 0; i < 41; i++)
         lines += "LINE\n";
