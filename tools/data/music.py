@@ -120,6 +120,12 @@ SECOND = ["C", "Am", "F", "G", "C", "Am", "Dm", "G7", "Em", "Am", "F", "D", "C",
 RETURN_KEY = 2      # the theme comes back a tone higher, in A
 BREAK = ["F#m", "D", "A", "E", "F#m", "D", "Bm", "E"]   # in A, quiet, before the build
 BUILD = ["F#m", "D", "E", "E7"]
+POP_BUILD = ["E7"]  # the bar of the pop: the dominant of A, into the loud theme
+VERSE_BARS = 8      # the theme's first half, before the pop
+LOUD = 48           # the lead's volume in the loud theme
+SOFT_DRUMS = 0.7    # the drums' velocities in the quieter verse
+LOUD_GAIN = 1.25    # the loud theme's level against the rest
+QUIET_GAIN = 0.5    # the quieter second theme's
 TURN = ["D", "Bm", "C", "D7"]   # from A back down to G for the restart
 
 # The traditional tune, in G: (bar of the theme, row in bar, note, rows).  The
@@ -197,11 +203,12 @@ def third_below(m, tonic=7):
 class Song:
     def __init__(self, bars):
         self.rows = bars * BAR
+        self.gain = 1.0     # the section's level, on top of MIX
         self.cells = [[None] * CHANNELS for _ in range(self.rows)]
 
     def put(self, ch, row, note=None, ins=None, vol=None, eff=None, par=None):
         if vol is not None:
-            vol = max(0, min(64, int(round(vol * MIX * CHANNEL_GAIN.get(ch, 1.0)))))
+            vol = max(0, min(64, int(round(vol * MIX * self.gain * CHANNEL_GAIN.get(ch, 1.0)))))
         if 0 <= row < self.rows:
             self.cells[row][ch] = (note, ins, None if vol is None else 0x10 + vol, eff, par)
 
@@ -239,7 +246,7 @@ def closest(pc, near):
 def slide_volume(song, ch, first, last, delta):
     """Volume slides on rows first..last-1 that move a held note by about `delta` (in the
     patterns' own units, before MIX): up or down by 5 per row of Ax0 / A0x."""
-    steps = min(last - first, int(round(abs(delta) * MIX / TICKS)))
+    steps = min(last - first, int(round(abs(delta) * MIX * song.gain / TICKS)))
     if steps <= 0:
         return
     par = 0x10 if delta > 0 else 0x01
@@ -384,9 +391,15 @@ def fill(song, r0, kind, big=False):
         drum(song, r0 + 15, INS_KICK, 44)
 
 
-def lay_drums(song, start, bars, style, fills=True, crash=True, phrase=0):
+def lay_drums(song, start, bars, style, fills=True, crash=True, phrase=0, soft=False):
     """style: 'soft' kick on one and three with quarter hats; 'half' a half-time feel;
-    'full' the beat with ghost notes and a fill at the end of every four bars."""
+    'full' the beat with ghost notes and a fill at the end of every four bars; `soft`
+    plays it all more gently."""
+    if soft:
+        def drum(song, row, ins, vol, note=60):
+            song.put(DRUM, row, xm_note(note), ins, human(vol * SOFT_DRUMS))
+    else:
+        drum = globals()["drum"]
     for b in range(bars):
         r0 = start + b * BAR
         last_of_four = fills and b % 4 == 3
@@ -423,14 +436,17 @@ def lay_drums(song, start, bars, style, fills=True, crash=True, phrase=0):
         song.put(HATS, start, xm_note(60), INS_CRASH, 42)
 
 
-def lay_build(song, start, bars):
+def lay_build(song, start, bars, quiet_start=False):
     """Four bars that climb: kick on every beat, the snare from quarters to eighths to
-    sixteenths, hats joining in sixteenths, everything louder row by row; toms at the top."""
+    sixteenths, hats joining in sixteenths, everything louder row by row; toms at the top.
+    With `quiet_start` the first beat is left to whatever happens on it (the cork)."""
     rows = bars * BAR
     for q in range(rows):
         r = start + q
         p = q / rows
         bar = q // BAR
+        if quiet_start and q < 4:
+            continue
         if q % 4 == 0:
             drum(song, r, INS_KICK, 40 + 20 * p, 60)
         elif (bar == 0 and q % 4 == 2) or (bar == 1 and q % 2 == 0) or bar >= 2:
@@ -454,8 +470,21 @@ def lay_echo(song):
         song.cells[row + ECHO_ROWS][ECHO] = (note, INS_ECHO if ins else None, vol, eff, par)
 
 
+def lay_loud_theme(song, r):
+    """The main theme a tone higher, in A, the bells doubling it an octave up: the loudest
+    part of the song, for the fireworks."""
+    up = transposed(THEME, RETURN_KEY)
+    lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, LOUD, RETURN_KEY, slides=THEME_SLIDES, fade_last=True)
+    lay_tune(song, r, THEME_TUNE[1:], BELL, INS_BELL, 26, 12 + RETURN_KEY, release=False)
+    lay_harmony(song, r, THEME_TUNE, 34, RETURN_KEY)
+    lay_pad(song, r, up, 42)
+    lay_bass(song, r, up, 54)
+    lay_drums(song, r, len(THEME), "full", phrase=1)
+
+
 def compose():
-    bars = len(INTRO) + len(THEME) + len(SECOND) + len(BREAK) + len(BUILD) + len(THEME) + len(TURN)
+    bars = (len(INTRO) + VERSE_BARS + len(POP_BUILD) + len(THEME) + len(SECOND) + len(BREAK) + len(BUILD) +
+            len(THEME) + len(TURN))
     song = Song(bars)
     r = 0
     # Intro: the pad swells in under soft bells; then bass and a soft beat join.
@@ -470,30 +499,44 @@ def compose():
     drum(song, r + 7 * BAR + 14, INS_SNARE, 36)
     drum(song, r + 7 * BAR + 15, INS_SNARE, 42)
     r += len(INTRO) * BAR
-    # Main theme.
-    lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, 42, slides=THEME_SLIDES)
-    lay_harmony(song, r, THEME_TUNE[31:], 32)
-    lay_pad(song, r, THEME, 38)
-    lay_bass(song, r, THEME, 50)
-    lay_arpeggio(song, r, THEME, BELL, INS_BELL, 22, 5, step=4)
-    lay_drums(song, r, len(THEME), "full")
+    # The theme's first half as a verse, in G: the lead over a half-time beat, while the
+    # bottle is shaken.
+    verse = THEME[:VERSE_BARS]
+    lay_tune(song, r, THEME_TUNE[:29], LEAD, INS_LEAD, 38, slides=THEME_SLIDES)
+    lay_pad(song, r, verse, 34)
+    lay_bass(song, r, verse, 46)
+    lay_arpeggio(song, r, verse, BELL, INS_BELL, 20, 5, step=4)
+    lay_drums(song, r, VERSE_BARS, "half", phrase=0)
+    r += VERSE_BARS * BAR
+    # The cork pops on this bar's first beat: one bar that climbs from nothing into the
+    # loud theme, whose pick-up it carries.
+    lay_build(song, r, len(POP_BUILD), quiet_start=True)
+    lay_pad(song, r, POP_BUILD, 14, 46)
+    lay_bass(song, r, POP_BUILD, 40, "pedal")
+    song.put(LEAD, r, xm.KEY_OFF)
+    r += len(POP_BUILD) * BAR
+    # The fireworks begin: the loud theme.
+    song.gain = LOUD_GAIN
+    lay_loud_theme(song, r)
     r += len(THEME) * BAR
-    # Second theme: the tune moves to the bells, plucked chops underneath; half-time
-    # drums for its first half, the full beat for its second.
-    lay_tune(song, r, SECOND_TUNE, BELL, INS_BELL, 42, release=False)
-    lay_chops(song, r, SECOND, 32)
-    lay_pad(song, r, SECOND, 40)
-    lay_bass(song, r, SECOND, 48)
-    lay_drums(song, r, 8, "half", phrase=1)
-    lay_drums(song, r + 8 * BAR, 8, "full", crash=False, phrase=2)
+    song.gain = QUIET_GAIN
+    # Second theme, quieter: the tune moves to the bells, plucked chops underneath, the
+    # half-time beat throughout, softly.
+    lay_tune(song, r, SECOND_TUNE, BELL, INS_BELL, 34, release=False)
+    lay_chops(song, r, SECOND, 20)
+    lay_pad(song, r, SECOND, 26)
+    lay_bass(song, r, SECOND, 34)
+    lay_drums(song, r, 8, "soft", fills=False, crash=False)
+    lay_drums(song, r + 8 * BAR, 8, "half", crash=False, phrase=2, soft=True)
     # counter-melody on the lead: long notes a sixth below, entering late
     for b in range(8, 16):
         tones = chord_tones(chord_at(SECOND, b, 0))
         row = r + b * BAR
-        song.note(LEAD, row, closest(tones[1], midi("B4")), INS_LEAD, human(30), 12)
+        song.note(LEAD, row, closest(tones[1], midi("B4")), INS_LEAD, human(22), 12)
         for q in range(row + 4, row + 12):
             song.fx(LEAD, q, FX_VIBRATO, VIBRATO)
     r += len(SECOND) * BAR
+    song.gain = 1.0
     # Breakdown: the drums stop; the lead sings alone over a soft pad and a deep bass, and
     # its echo answers.
     lay_tune(song, r, BREAK_TUNE, LEAD, INS_LEAD, 22, slides=BREAK_SLIDES)
@@ -510,15 +553,11 @@ def compose():
     lay_arpeggio(song, r + 2 * BAR, BUILD[2:], BELL, INS_BELL, 16, 5, to_vol=34)
     song.put(LEAD, r, xm.KEY_OFF)
     r += len(BUILD) * BAR
-    # Main theme again, a tone higher, the bells doubling it an octave up.
-    up = transposed(THEME, RETURN_KEY)
-    lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, 44, RETURN_KEY, slides=THEME_SLIDES, fade_last=True)
-    lay_tune(song, r, THEME_TUNE[1:], BELL, INS_BELL, 26, 12 + RETURN_KEY, release=False)
-    lay_harmony(song, r, THEME_TUNE, 32, RETURN_KEY)
-    lay_pad(song, r, up, 40)
-    lay_bass(song, r, up, 52)
-    lay_drums(song, r, len(THEME), "full", phrase=1)
+    # The loud theme again.
+    song.gain = LOUD_GAIN
+    lay_loud_theme(song, r)
     r += len(THEME) * BAR
+    song.gain = 1.0
     # Turnaround back into the intro's second half.
     lay_pad(song, r, TURN, 40, 34)
     lay_bass(song, r, TURN, 50)
