@@ -26,6 +26,8 @@
 
 // ---- Sounds and music ----
 #define SOUND_POP               10   // the cork's pop
+#define SOUND_TICK              11   // --midnight: each second of the countdown
+#define SOUND_CHIME             12   // --midnight: the chord at midnight itself
 #define MUSIC_SOUNDTRACK        1
 
 void LoadAssets();  // every sprite and quad, filtering on, then the burst patterns

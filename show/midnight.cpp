@@ -1,11 +1,14 @@
 // midnight.cpp -- the hold before the pop and the countdown figures. The frame rate is
 // the display's, so the hold ends by the clock: when the frame period measured so far,
-// times the frames still to come, brings the pop nearest to midnight.
+// times the frames still to come, brings the pop nearest to midnight. A tick marks each
+// second counted down and a chord rings at midnight; their sounds are loaded only here, so
+// the show without the option reads no more files.
 #include "show/midnight.h"
 #include "assets/catalogue.h"
 #include "kit/date.h"
 #include "kit/frame_rate.h"
 #include "kit/quad.h"
+#include "kit/sound.h"
 #include "show/state.h"
 #include <cstdio>
 
@@ -16,6 +19,7 @@ static int64_t midnightMs;         // that midnight, milliseconds since 1970
 static int64_t firstSampleMs;      // the clock at the first pass
 static int64_t nowMs;              // the clock at this pass
 static int passes;                 // passes seen, the first one included
+static int secondShown;            // the figure of the last pass that drew one; 0: none yet
 
 std::string MidnightBegin()
 {
@@ -32,6 +36,9 @@ std::string MidnightBegin()
                " s away, too soon for the cork; the show plays as usual";
     }
     aiming = true;
+    secondShown = 0;
+    SoundLoadFile(SOUND_TICK, "tick.ogg");
+    SoundLoadFile(SOUND_CHIME, "chime.ogg");
     return "";
 }
 
@@ -144,7 +151,12 @@ void MidnightCountdownStep()
         int seconds = (int)((left + 999) / 1000);
         float partLeft = (float)(left - (seconds - 1) * 1000) / 1000.0f;
         DrawCountdown(seconds, partLeft);
+        if (seconds != secondShown)
+            SoundPlay(SOUND_TICK);
+        secondShown = seconds;
     }
-    if (left <= 0)
+    if (left <= 0) {
+        SoundPlay(SOUND_CHIME);
         aiming = false;            // midnight: nothing more to hold or count
+    }
 }

@@ -178,6 +178,9 @@ const SoundFile soundFiles[] = {
     // Breath in a narrow band: its peaks stand well above its loudness, which sits under the bang's.
     {"silbido.ogg", 44100, 2.2, 2.8, -11.5},
     {"bang1.ogg", 0, 0.15, 0.5, -1.2},
+    // The countdown's (--midnight): a soft tick each second, a chord at midnight.
+    {"tick.ogg", 44100, 0.05, 0.3, -14.0},
+    {"chime.ogg", 44100, 2.0, 3.5, -3.0},
 };
 
 struct Decoded {

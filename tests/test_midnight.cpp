@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
+#include <set>
 #include <sys/wait.h>
 
 static int64_t LocalTime(int year, int month, int day, int hour, int minute, int second)
@@ -18,6 +20,10 @@ static int64_t LocalTime(int year, int month, int day, int hour, int minute, int
 }
 
 static bool IsPop(const kit::TraceEntry& e) { return e.call == "SoundPlay" && Arg(e, 0) == 10; }
+static bool IsCountdownSound(const kit::TraceEntry& e)
+{
+    return (e.call == "SoundPlay" || e.call == "SoundLoadFile") && Arg(e, 0) > 10;
+}
 
 struct MidnightRun {
     int popFrame = 0;
@@ -148,11 +154,113 @@ TEST(Midnight, WithoutTheOptionsTheShowMakesNoNewCall)
     o.escapeAt = 2600;
     o.keepCall = [](const kit::TraceEntry& e) {
         return e.call.rfind("Text", 0) == 0 || e.call == "DateNowMilliseconds" || e.call == "DateNextMidnight" ||
-               IsPop(e);
+               IsPop(e) || IsCountdownSound(e);
     };
     ShowRun run = RunShowOffscreen(o);
     ASSERT_EQ(run.calls.size(), 1u);
     EXPECT_EQ(run.calls[0].frame, 2251) << "the pop where it always was";
+}
+
+// The sound of the run, one level per pass, from a data folder without the soundtrack:
+// in the hold nothing else sounds but what the countdown adds.
+struct PassSound {
+    std::vector<std::vector<int16_t>> stereo;   // [pass] = the sound mixed after it
+};
+
+static PassSound RunMidnightSound(int64_t clock, int frames)
+{
+    std::string dir = MakeTempDir("midnight-sound");
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("data")))
+        if (entry.path().filename() != "music.xm")
+            std::filesystem::create_symlink(entry.path(), dir + "/" + entry.path().filename().string());
+    PassSound out;
+    out.stereo.resize((size_t)frames + 2);
+    midnightMode = 1;
+    ShowRunOptions o;
+    o.clock = clock;
+    o.escapeAt = frames;
+    o.dataDir = dir;
+    o.onAudio = [&](int pass, const int16_t* stereo, int count) {
+        if (pass >= 0 && pass < (int)out.stereo.size())
+            out.stereo[(size_t)pass].assign(stereo, stereo + 2 * count);
+    };
+    RunShowOffscreen(o);
+    midnightMode = 0;
+    return out;
+}
+
+static double PeakDb(const std::vector<int16_t>& s)
+{
+    int peak = 0;
+    for (int16_t v : s)
+        peak = std::max(peak, std::abs((int)v));
+    return peak ? 20 * std::log10(peak / 32768.0) : -200.0;
+}
+
+// How strongly the left channel of `s` holds `hz` (Goertzel), as a power.
+static double PowerAt(const std::vector<int16_t>& s, double hz)
+{
+    double w = 2 * M_PI * hz / 44100.0, c = 2 * std::cos(w), a = 0, b = 0;
+    for (size_t i = 0; i < s.size(); i += 2) {
+        double window = 0.5 - 0.5 * std::cos(2 * M_PI * (double)i / (double)s.size());
+        double x = window * s[i] / 32768.0, y = x + c * a - b;
+        b = a;
+        a = y;
+    }
+    return a * a + b * b - c * a * b;
+}
+
+// Each second of the countdown is heard as a soft tick the moment its figure appears, and
+// midnight itself rings out with a chord as the cork pops.
+TEST(Midnight, EachSecondTicksAndMidnightRingsAChord)
+{
+    PassSound run = RunMidnightSound(LocalTime(2026, 12, 31, 23, 59, 0), 4640);
+    // Onsets: passes whose sound rises out of silence, from a minute before to midnight.
+    std::vector<int> onsets;
+    std::vector<double> tickPeaks;
+    for (int pass = 3000; pass <= 4500; pass++) {
+        double now = PeakDb(run.stereo[(size_t)pass]), before = PeakDb(run.stereo[(size_t)pass - 1]);
+        if (now > -50 && before < -70) {
+            onsets.push_back(pass);
+            if (pass < 4500)
+                tickPeaks.push_back(now);
+        }
+    }
+    std::vector<int> seconds;
+    for (int left = 10; left >= 0; left--)
+        seconds.push_back(4500 - 75 * left);         // ten seconds left .. midnight, 75 passes a second
+    EXPECT_EQ(onsets, seconds);
+    ASSERT_EQ(tickPeaks.size(), 10u);
+    // Soft ticks: heard, but far under the pop and the chord.
+    double midnightPeak = -200;
+    for (int pass = 4500; pass < 4510; pass++)
+        midnightPeak = std::max(midnightPeak, PeakDb(run.stereo[(size_t)pass]));
+    for (double tick : tickPeaks) {
+        EXPECT_GT(tick, -30.0) << "a tick is heard";
+        EXPECT_LT(tick, midnightPeak - 9.0) << "a tick is soft";
+    }
+    // Between the ticks, silence: each is short.
+    for (int left = 10; left >= 1; left--)
+        EXPECT_LT(PeakDb(run.stereo[(size_t)(4500 - 75 * left + 40)]), -70.0) << left << " s left";
+    // The chord rings on after the pop has died away (0.45 s) and before the first rocket
+    // climbs: from 0.6 s to 1.6 s after midnight it sounds, fading, and holds three or more
+    // notes of different names in the two octaves above G4.
+    std::vector<int16_t> ring;
+    for (int pass = 4545; pass < 4620; pass++)
+        ring.insert(ring.end(), run.stereo[(size_t)pass].begin(), run.stereo[(size_t)pass].end());
+    ASSERT_GT(PeakDb(ring), -30.0) << "a chord rings after midnight";
+    std::vector<int16_t> early(ring.begin(), ring.begin() + (long)ring.size() / 4);
+    std::vector<int16_t> late(ring.end() - (long)ring.size() / 4, ring.end());
+    EXPECT_LT(PeakDb(late), PeakDb(early)) << "and rings out";
+    std::vector<double> power;
+    for (int semitone = 0; semitone <= 24; semitone++)
+        power.push_back(PowerAt(ring, 392.0 * std::pow(2.0, semitone / 12.0)));
+    double strongest = *std::max_element(power.begin(), power.end());
+    std::set<int> names;
+    for (int semitone = 0; semitone <= 24; semitone++)
+        if (power[(size_t)semitone] > strongest / 16)      // within 12 dB of the strongest
+            names.insert(semitone % 12);
+    EXPECT_GE(names.size(), 3u) << "a chord, not one note";
 }
 
 TEST(Midnight, TheProgramSaysWhenTheCorkPops)

@@ -39,6 +39,8 @@ ShowRun RunShowOffscreen(const ShowRunOptions& options)
         if (options.keepCall && options.keepCall(entry))
             run.calls.push_back(entry);
     };
+    if (options.onAudio)
+        o.onAudio = options.onAudio;
     o.onMessage = [&](const char* caption, const char* text) {
         run.messages.emplace_back(caption ? caption : "", text ? text : "");
     };

@@ -21,6 +21,7 @@ struct ShowRunOptions {
     std::function<bool(const kit::TraceEntry&)> keepCall; // which calls to keep; empty: none
     std::function<bool(int pass, int key)> keys;       // further keys held
     std::function<void(int pass)> atPresent;           // called at every present, before pass `pass` runs
+    std::function<void(int pass, const int16_t* stereo, int frames)> onAudio; // the sound mixed after pass `pass`
 };
 
 struct ShowRun {

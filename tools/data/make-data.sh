@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the show's data files from our generators and writes them to data/:
-# music.xm, bang.ogg, silbido.ogg, bang1.ogg and mess0.png .. mess120.png.
+# music.xm, bang.ogg, silbido.ogg, bang1.ogg, tick.ogg, chime.ogg and mess0.png .. mess120.png.
 #
 #   tools/data/make-data.sh           regenerate data/
 #   tools/data/make-data.sh --preview contact sheets of the patterns (4x) and simulated
@@ -40,7 +40,7 @@ mkdir -p "$WORK/out"
 
 python3 sounds.py "$WORK"
 serial=1
-for name in bang silbido bang1; do
+for name in bang silbido bang1 tick chime; do
     oggenc --quiet --serial $serial --quality 5 -o "$WORK/out/$name.ogg" "$WORK/$name.wav"
     serial=$((serial + 1))
 done
@@ -62,7 +62,7 @@ bad() { echo "check FAILED: $*"; fail=1; }
 for f in "$WORK"/out/*; do
     cmp -s "$f" "$OUT/$(basename "$f")" || bad "$(basename "$f") differs from data/"
 done
-[ "$(ls "$OUT" | wc -l)" -eq 125 ] || bad "data/ holds $(ls "$OUT" | wc -l) files, expected 125"
+[ "$(ls "$OUT" | wc -l)" -eq 127 ] || bad "data/ holds $(ls "$OUT" | wc -l) files, expected 127"
 
 # 2. The module: both players render it without a warning; the mix neither clips nor falls silent.
 xm=$WORK/out/music.xm
@@ -87,7 +87,7 @@ while [ $i -lt 54 ]; do
 done
 
 # 3. The sounds and the patterns.
-for name in bang silbido bang1; do
+for name in bang silbido bang1 tick chime; do
     ogginfo "$WORK/out/$name.ogg" >"$WORK/ogginfo.log" 2>&1 || bad "ogginfo rejects $name.ogg"
     if grep -iE 'warn|error' "$WORK/ogginfo.log"; then bad "ogginfo warned on $name.ogg"; fi
 done

@@ -1,7 +1,8 @@
 """Synthesises the show's three sound effects as mono 16-bit WAV files.
 
 usage: sounds.py OUTDIR   -> OUTDIR/bang.wav (22,050 Hz), silbido.wav
-(44,100 Hz), bang1.wav (44,100 Hz).  make-data.sh encodes them to Ogg Vorbis.
+(44,100 Hz), bang1.wav (44,100 Hz), and the countdown's tick.wav and chime.wav
+(44,100 Hz).  make-data.sh encodes them to Ogg Vorbis.
 The bangs are replayed at 20-26 kHz and the whistles at 32.6-52.1 kHz, so each
 is made at the rate where it sounds as intended.
 """
@@ -166,11 +167,64 @@ def pop(rate=44100, length=0.45):
     return normalise(out, PEAK_DB)
 
 
+TICK_PEAK_DB = -14.0   # soft: a clock in the room, under the music
+CHIME_PEAK_DB = -3.0
+CHIME_NOTES = (392.00, 493.88, 587.33, 783.99, 987.77)   # G major, spread over two octaves
+
+
+def tick(rate=44100, length=0.12):
+    """A clock's tick: a small wooden knock, a short band of noise with a hollow body
+    tone under it, gone in about 30 ms."""
+    n = int(rate * length)
+    out = [0.0] * n
+    onset = int(LEAD_IN * rate)
+    knock = bandpass(noise(n, 401), 3200.0, 2.5, rate)
+    for i in range(onset, n):
+        t = (i - onset) / rate
+        att = 1.0 - math.exp(-t / 0.0004)
+        out[i] += 2.0 * knock[i] * att * math.exp(-t / 0.006)
+        out[i] += 0.5 * att * math.exp(-t / 0.012) * math.sin(TAU * 1150.0 * t)
+    out = remove_dc(one_pole_highpass(out, 200.0, rate))
+    out = fade_edges(out, rate, LEAD_IN, 0.03)
+    return normalise(out, TICK_PEAK_DB)
+
+
+def chime(rate=44100, length=2.8):
+    """Midnight: a bright chord of bells struck together (two-operator FM, 1:3.5, each
+    note a little later and softer than the one below), and a shimmer of small high
+    bells over it, ringing out."""
+    n = int(rate * length)
+    out = [0.0] * n
+    for k, f0 in enumerate(CHIME_NOTES):
+        start = int((LEAD_IN + 0.008 * k) * rate)
+        gain = 1.0 - 0.1 * k
+        for i in range(start, n):
+            t = (i - start) / rate
+            index = 0.6 + 2.2 * math.exp(-t / 0.25)
+            env = (1.0 - math.exp(-t / 0.0015)) * math.exp(-t / 0.9)
+            out[i] += gain * env * math.sin(TAU * f0 * t + index * math.sin(TAU * 3.5 * f0 * t))
+    rng = random.Random(501)
+    t = 0.03
+    while t < 1.6:
+        start = int(t * rate)
+        f = rng.choice(CHIME_NOTES) * rng.choice((4.0, 8.0))
+        a = 0.18 * rng.uniform(0.5, 1.0) * math.exp(-t / 0.7)
+        for k in range(int(0.12 * rate)):
+            if start + k < n:
+                out[start + k] += a * math.exp(-k / (0.03 * rate)) * math.sin(TAU * f * k / rate)
+        t += rng.uniform(0.04, 0.12)
+    out = remove_dc(one_pole_highpass(out, 80.0, rate))
+    out = fade_edges(out, rate, LEAD_IN, 0.3)
+    return normalise(out, CHIME_PEAK_DB)
+
+
 def main():
     outdir = sys.argv[1]
     write_wav(os.path.join(outdir, "bang.wav"), 22050, bang())
     write_wav(os.path.join(outdir, "silbido.wav"), 44100, whistle())
     write_wav(os.path.join(outdir, "bang1.wav"), 44100, pop())
+    write_wav(os.path.join(outdir, "tick.wav"), 44100, tick())
+    write_wav(os.path.join(outdir, "chime.wav"), 44100, chime())
 
 
 if __name__ == "__main__":
