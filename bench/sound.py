@@ -10,7 +10,8 @@ prints, with ffmpeg's ebur128 meter:
   - the bangs over the music: the effects' loudest momentary value in the half second
     after each bang less the music's at that moment, median;
   - the music above 2 kHz under the whole mix (integrated loudness);
-  - the cork's pop onset and the nearest bar line of the soundtrack;
+  - the cork's pop over the music (momentary, at the pop's loudest), and its onset
+    against the nearest bar line of the soundtrack;
   - where the music's loudest part begins (short-term loudness within 1 LU of its top).
 """
 import json
@@ -100,12 +101,15 @@ def main():
             peak = max(v for tt, v in zip(ft, fm) if t0 <= tt <= t0 + 0.5)
             bangs.append(peak - at(mt, mm, t0 + 0.2))
     pop = pop_onset(fx)
+    pop_peak = max(v for tt, v in zip(ft, fm) if pop <= tt <= pop + 0.5)
+    pop_over = pop_peak - at(mt, mm, [tt for tt, v in zip(ft, fm) if pop <= tt <= pop + 0.5 and v == pop_peak][0])
     bar = round(pop / BAR_SECONDS) * BAR_SECONDS
     top = sorted(ms)[int(0.95 * len(ms))]
     loud = next(tt for tt, v in zip(mt, ms) if tt > 3 and v >= top - 1.0) - 1.5   # the middle of S's 3 s window
     print("fireworks LRA: mix %.1f LU, effects %.1f LU" % (lra_mix, lra_fx))
     print("bangs over the music, median of %d: %.1f LU" % (len(bangs), statistics.median(bangs)))
     print("music above 2 kHz under the mix: %.1f LU" % (i_mix - i_high))
+    print("pop over the music (momentary): %.1f LU" % pop_over)
     print("pop onset %.3f s, bar line %.3f s: %.0f ms" % (pop, bar, 1000 * abs(pop - bar)))
     print("music's loud part from %.2f s (fireworks at %.2f s): %.2f s" % (loud, start, loud - start))
 

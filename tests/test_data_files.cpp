@@ -179,7 +179,7 @@ const SoundFile soundFiles[] = {
     {"silbido.ogg", 44100, 2.2, 2.8, -11.5},
     {"bang1.ogg", 0, 0.15, 0.5, -1.2},
     // The countdown's (--midnight): a soft tick each second, a chord at midnight.
-    {"tick.ogg", 44100, 0.05, 0.3, -14.0},
+    {"tick.ogg", 44100, 0.05, 0.3, -11.0},
     {"chime.ogg", 44100, 2.0, 3.5, -3.0},
 };
 

@@ -167,7 +167,7 @@ def pop(rate=44100, length=0.45):
     return normalise(out, PEAK_DB)
 
 
-TICK_PEAK_DB = -14.0   # soft: a clock in the room, under the music
+TICK_PEAK_DB = -11.0   # soft: a clock in the room, yet heard over the music
 CHIME_PEAK_DB = -3.0
 CHIME_NOTES = (392.00, 493.88, 587.33, 783.99, 987.77)   # G major, spread over two octaves
 
