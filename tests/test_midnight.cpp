@@ -197,6 +197,14 @@ static double PeakDb(const std::vector<int16_t>& s)
     return peak ? 20 * std::log10(peak / 32768.0) : -200.0;
 }
 
+static double RmsDb(const std::vector<int16_t>& s)
+{
+    double sum = 0;
+    for (int16_t v : s)
+        sum += (double)v * v;
+    return s.empty() || sum == 0 ? -200.0 : 10 * std::log10(sum / (double)s.size() / (32768.0 * 32768.0));
+}
+
 // How strongly the left channel of `s` holds `hz` (Goertzel), as a power.
 static double PowerAt(const std::vector<int16_t>& s, double hz)
 {
@@ -217,13 +225,15 @@ TEST(Midnight, EachSecondTicksAndMidnightRingsAChord)
     PassSound run = RunMidnightSound(LocalTime(2026, 12, 31, 23, 59, 0), 4640);
     // Onsets: passes whose sound rises out of silence, from a minute before to midnight.
     std::vector<int> onsets;
-    std::vector<double> tickPeaks;
+    std::vector<double> tickPeaks, tickLevels;
     for (int pass = 3000; pass <= 4500; pass++) {
         double now = PeakDb(run.stereo[(size_t)pass]), before = PeakDb(run.stereo[(size_t)pass - 1]);
         if (now > -50 && before < -70) {
             onsets.push_back(pass);
-            if (pass < 4500)
+            if (pass < 4500) {
                 tickPeaks.push_back(now);
+                tickLevels.push_back(RmsDb(run.stereo[(size_t)pass]));
+            }
         }
     }
     std::vector<int> seconds;
@@ -232,12 +242,12 @@ TEST(Midnight, EachSecondTicksAndMidnightRingsAChord)
     EXPECT_EQ(onsets, seconds);
     ASSERT_EQ(tickPeaks.size(), 10u);
     // Soft ticks: heard, but far under the pop and the chord.
-    double midnightPeak = -200;
+    double midnightLevel = -200;
     for (int pass = 4500; pass < 4510; pass++)
-        midnightPeak = std::max(midnightPeak, PeakDb(run.stereo[(size_t)pass]));
-    for (double tick : tickPeaks) {
-        EXPECT_GT(tick, -30.0) << "a tick is heard";
-        EXPECT_LT(tick, midnightPeak - 9.0) << "a tick is soft";
+        midnightLevel = std::max(midnightLevel, RmsDb(run.stereo[(size_t)pass]));
+    for (size_t k = 0; k < tickPeaks.size(); k++) {
+        EXPECT_GT(tickPeaks[k], -30.0) << "a tick is heard";
+        EXPECT_LT(tickLevels[k], midnightLevel - 10.0) << "a tick is soft";
     }
     // Between the ticks, silence: each is short.
     for (int left = 10; left >= 1; left--)

@@ -125,7 +125,9 @@ VERSE_BARS = 8      # the theme's first half, before the pop
 LOUD = 48           # the lead's volume in the loud theme
 SOFT_DRUMS = 0.7    # the drums' velocities in the quieter verse
 LOUD_GAIN = 1.25    # the loud theme's level against the rest
-QUIET_GAIN = 0.5    # the quieter second theme's
+QUIET_GAIN = 0.42    # the quieter second theme's
+QUIET_HATS = 1.0    # but its hats keep the top bright
+SIXTEENTH_HATS = 14 # the light strokes between the hats in the loud theme
 TURN = ["D", "Bm", "C", "D7"]   # from A back down to G for the restart
 
 # The traditional tune, in G: (bar of the theme, row in bar, note, rows).  The
@@ -204,11 +206,13 @@ class Song:
     def __init__(self, bars):
         self.rows = bars * BAR
         self.gain = 1.0     # the section's level, on top of MIX
+        self.bright = None  # the hats' level instead, in a quiet section
         self.cells = [[None] * CHANNELS for _ in range(self.rows)]
 
     def put(self, ch, row, note=None, ins=None, vol=None, eff=None, par=None):
         if vol is not None:
-            vol = max(0, min(64, int(round(vol * MIX * self.gain * CHANNEL_GAIN.get(ch, 1.0)))))
+            gain = self.bright if ch == HATS and self.bright is not None else self.gain
+            vol = max(0, min(64, int(round(vol * MIX * gain * CHANNEL_GAIN.get(ch, 1.0)))))
         if 0 <= row < self.rows:
             self.cells[row][ch] = (note, ins, None if vol is None else 0x10 + vol, eff, par)
 
@@ -391,10 +395,10 @@ def fill(song, r0, kind, big=False):
         drum(song, r0 + 15, INS_KICK, 44)
 
 
-def lay_drums(song, start, bars, style, fills=True, crash=True, phrase=0, soft=False):
+def lay_drums(song, start, bars, style, fills=True, crash=True, phrase=0, soft=False, sixteenths=False):
     """style: 'soft' kick on one and three with quarter hats; 'half' a half-time feel;
     'full' the beat with ghost notes and a fill at the end of every four bars; `soft`
-    plays it all more gently."""
+    plays it all more gently; `sixteenths` fills the hats' gaps with light strokes."""
     if soft:
         def drum(song, row, ins, vol, note=60):
             song.put(DRUM, row, xm_note(note), ins, human(vol * SOFT_DRUMS))
@@ -432,6 +436,10 @@ def lay_drums(song, start, bars, style, fills=True, crash=True, phrase=0, soft=F
                 song.put(HATS, r0 + row, xm_note(60), INS_HAT, human(30 if row % 4 == 0 else 19))
         if style == "full" and b % 2 == 0:
             song.put(HATS, r0 + 11, xm_note(60), INS_HAT, human(12))
+        if sixteenths:
+            for row in range(1, BAR, 2):
+                if song.empty(HATS, r0 + row) and not (row == 15 and b % 2 == 1):   # the open hat rings on
+                    song.put(HATS, r0 + row, xm_note(60), INS_HAT, human(SIXTEENTH_HATS))
     if crash:
         song.put(HATS, start, xm_note(60), INS_CRASH, 42)
 
@@ -479,7 +487,7 @@ def lay_loud_theme(song, r):
     lay_harmony(song, r, THEME_TUNE, 34, RETURN_KEY)
     lay_pad(song, r, up, 42)
     lay_bass(song, r, up, 54)
-    lay_drums(song, r, len(THEME), "full", phrase=1)
+    lay_drums(song, r, len(THEME), "full", phrase=1, sixteenths=True)
 
 
 def compose():
@@ -519,7 +527,7 @@ def compose():
     song.gain = LOUD_GAIN
     lay_loud_theme(song, r)
     r += len(THEME) * BAR
-    song.gain = QUIET_GAIN
+    song.gain, song.bright = QUIET_GAIN, QUIET_HATS
     # Second theme, quieter: the tune moves to the bells, plucked chops underneath, the
     # half-time beat throughout, softly.
     lay_tune(song, r, SECOND_TUNE, BELL, INS_BELL, 34, release=False)
@@ -536,7 +544,7 @@ def compose():
         for q in range(row + 4, row + 12):
             song.fx(LEAD, q, FX_VIBRATO, VIBRATO)
     r += len(SECOND) * BAR
-    song.gain = 1.0
+    song.gain, song.bright = 1.0, None
     # Breakdown: the drums stop; the lead sings alone over a soft pad and a deep bass, and
     # its echo answers.
     lay_tune(song, r, BREAK_TUNE, LEAD, INS_LEAD, 22, slides=BREAK_SLIDES)
