@@ -249,6 +249,32 @@ TEST(Soundtrack, HasALoudnessRangeOfAtLeastFiveLu)
     EXPECT_LE(range, 15.0) << "but no part so quiet it is lost under the show";
 }
 
+// The song follows the show, whose music starts with it: the cork pops (30.0 s) on the first
+// beat of a bar that climbs into the loud theme, under way within 2 s of the fireworks'
+// start (32.43 s); the verse before the pop and the second theme after the loud one, in
+// the fireworks' second half, are clearly quieter.
+TEST(Soundtrack, TheLoudThemeComesWithTheFireworksAndQuieterVersesFollow)
+{
+    const std::vector<int16_t>& song = Song();
+    ASSERT_GT(song.size(), 2u * 44100 * 120);
+    std::vector<double> blocks = BlockLoudness(KWeightedSquares(song, 2, 44100), 44100, 2.0);   // one every 0.1 s
+    auto mean = [&](double from, double to) {   // LUFS of the 2 s blocks starting from `from` to `to`
+        double sum = 0;
+        int n = 0;
+        for (size_t k = (size_t)std::lround(from * 10); k <= (size_t)std::lround(to * 10); k++, n++)
+            sum += std::pow(10.0, blocks[k] / 10);
+        return 10 * std::log10(sum / n);
+    };
+    const double fireworks = 32.43;
+    double loud = mean(fireworks + 2, 60);
+    double loudest = *std::max_element(blocks.begin(), blocks.end());
+    EXPECT_GT(loud, loudest - 1.2) << "the loudest part of the song";
+    for (double t = fireworks + 2; t < 60; t += 2)
+        EXPECT_GT(mean(t, t), loud - 3.0) << "loud from 2 s into the fireworks, at " << t << " s";
+    EXPECT_LT(mean(16, 28), loud - 3.0) << "the verse before the pop";
+    EXPECT_LT(mean(64, 88), loud - 6.0) << "the second theme in the fireworks' second half";
+}
+
 // A bass with weight: the band from 20 to 120 Hz carries a good share of the mix.
 TEST(Soundtrack, HasWeightBelow120Hz)
 {
