@@ -2,6 +2,7 @@
 // a free name, the progress it reports, cancelling, the failure's line.
 #include "show/save_video.h"
 #include "show/data_folder.h"
+#include "common/spawn.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -195,18 +196,7 @@ bool VideoSave::Start(const std::string& greeting, const std::string& dataDir, i
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, messagesFd, 2);
     // The signals the show catches are the renderer's own again.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signo : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, signo);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    int spawned = posix_spawn(&pid, renderer.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    int spawned = SpawnWithDefaultSignals(&pid, renderer.c_str(), false, false, &actions, argv.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     progressFd = out[0];

@@ -680,6 +680,28 @@ TEST(Artwork, TheCorkCreepsOutAndTheOpenedNeckFoams)
     EXPECT_LT(lastY, firstY) << "and it rises";
 }
 
+// The little tree in the party room stands whole inside the picture: its green and its
+// star keep clear of the right edge, and the star is not hidden behind the guest.
+TEST(Artwork, ThePartyTreeStandsInsideTheRoom)
+{
+    kit::Image room = Decode("sprite-2.jpg");
+    ASSERT_EQ(room.width, 800);
+    int greenRight = -1, green = 0, starLeft = 800, starRight = -1, star = 0;
+    for (int y = 195; y <= 420; y++)
+        for (int x = 690; x < 800; x++) {
+            Rgb p = At(room, x, y);
+            if (y >= 220 && p.g > p.r + 25 && p.g > p.b + 10)
+                green++, greenRight = std::max(greenRight, x);
+            if (y < 250 && p.r > 220 && p.g > 180 && p.b < 110)
+                star++, starLeft = std::min(starLeft, x), starRight = std::max(starRight, x);
+        }
+    EXPECT_GT(green, 3000) << "the tree is missing";
+    EXPECT_LE(greenRight, 800 - 6) << "the tree is cut by the edge";
+    EXPECT_GE(star, 150) << "the star is hidden";
+    EXPECT_LE(starRight, 800 - 20);
+    EXPECT_GE(starRight - starLeft, 15);
+}
+
 // Mean luminance of a rectangle of a picture.
 double MeanLuminance(const kit::Image& image, int x0, int y0, int x1, int y1)
 {

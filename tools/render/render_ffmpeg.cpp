@@ -1,19 +1,18 @@
 // render_ffmpeg.cpp -- starting, waiting for and stopping one ffmpeg child.
 #include "render_ffmpeg.h"
 #include "render_signals.h"
+#include "common/spawn.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <initializer_list>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 static std::string ffmpegPath;
 
@@ -142,20 +141,8 @@ bool FfmpegChild::Spawn(const std::vector<std::string>& args, const std::vector<
     posix_spawn_file_actions_adddup2(&actions, messagesFd, 2);
     for (size_t i = 0; i < above.size(); i++)
         posix_spawn_file_actions_adddup2(&actions, above[i], 3 + (int)i);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signo : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, signo);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    int spawned = ffmpegPath.empty() ? posix_spawnp(&pid, "ffmpeg", &actions, &attr, argv.data(), environ)
-                                     : posix_spawn(&pid, ffmpegPath.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
+    const char* program = ffmpegPath.empty() ? "ffmpeg" : ffmpegPath.c_str();
+    int spawned = SpawnWithDefaultSignals(&pid, program, ffmpegPath.empty(), true, &actions, argv.data());
     posix_spawn_file_actions_destroy(&actions);
     if (feed) {
         close(pipeFds[0]);
