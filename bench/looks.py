@@ -7,11 +7,17 @@ usage:
   looks.py night IMAGES_DIR             window against snow, snowflake and spark contrast
   looks.py words TRACE PATTERNS PNG_DIR [BACKDROP_PNG_DIR]
                                         how long each message word stays a white blob
+  looks.py legible TRACE PATTERNS PNG_DIR [PHRASE|PHRASE...]
+                                        how long OCR (tesseract) reads each message word
+                                        from the added light; the phrases default to the
+                                        show's own words, a greeting's are given
 
 Added light is a frame minus the backdrop, the backdrop being each pixel's darkest value
 over the frames given (the fireworks backdrop does not move once faded in). A pixel is lit
 faintly where its added light (largest channel) is above 16, brightly above 128, and
-near-white where every channel is at least 235. Needs numpy and PIL.
+near-white where every channel is at least 235. Needs numpy and PIL, and tesseract for
+legible. PATTERNS is a --patterns-out folder of the same run: its spark counts pick the
+message bursts out of the trace.
 """
 import glob
 import json
@@ -105,12 +111,12 @@ def cmd_sky(png_dir):
     print("near-white %.1f %% of the lit sky; frames over 25 %%: %d" % (100.0 * white_all / max(1, lit_all), over25))
 
 
-def message_bursts(trace, patterns):
+def message_bursts(trace, patterns, words=40):
     """{(frame, pattern): [box per frame from the burst on]} of every message burst: the
     group that draws the 482 flash followed by as many particle pairs as the next message
     pattern has cells; the box is where that group draws its particles, frame by frame."""
     counts = []
-    for k in range(40):
+    for k in range(words):
         img = np.asarray(Image.open(os.path.join(patterns, "mess%d.png" % k)).convert("RGB"))
         counts.append(min(511, int((img.max(-1) > 64).sum())))
     groups = {}      # frame -> [(draws, flash, box)]
@@ -138,7 +144,7 @@ def message_bursts(trace, patterns):
     out, want = {}, 0
     for frame in sorted(groups):
         for draws, flash, box in groups[frame]:
-            if flash and want < 40 and draws == 2 * counts[want]:
+            if flash and want < words and draws == 2 * counts[want]:
                 boxes = []
                 for n in range(frame, frame + 120):
                     match = [b for d, _, b in groups.get(n, []) if d == 2 * counts[want]]
@@ -181,6 +187,67 @@ def cmd_words(trace, patterns, png_dir, backdrop_dir=None):
 
 
 
+def show_words():
+    """The show's own message, line by line, from the data tool that draws it."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "data"))
+    from message import MESSAGE
+    return [" ".join(lines) for lines, _ in MESSAGE]
+
+
+def letters(text):
+    return re.sub(r"[^0-9A-Z\u00C0-\u024F\u0370-\u04FF]", "", text.upper())
+
+
+def ocr(job):
+    """Whether tesseract reads the word's letters, exactly, from a picture of its light."""
+    import subprocess
+    import tempfile
+    picture, want = job
+    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+        picture.save(f.name)
+        out = subprocess.run(["tesseract", f.name, "stdout", "--psm", "6"],
+                             capture_output=True, text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
+    return letters(out) == letters(want)
+
+
+LEGIBLE_FRAMES = 150   # a message burst's light is gone two seconds after it bursts
+
+
+def cmd_legible(trace, patterns, png_dir, phrases=None):
+    """A word is legible in a frame when OCR reads its letters exactly from the light
+    the frame adds inside the box its sparks are drawn in (8 px around), shown dark on
+    white; each burst's legible time is the count of such frames over 75 a second."""
+    from multiprocessing import Pool
+    words = phrases.split("|") if phrases else show_words()
+    have = dict(frames(png_dir, 0))
+    base = backdrop(frames(png_dir))
+    jobs, where = [], []
+    bursts = sorted(message_bursts(trace, patterns, len(words)).items())
+    for (start, k), boxes in bursts:
+        if start < FIREWORKS_FADED:
+            continue
+        for n in range(start, start + LEGIBLE_FRAMES):
+            if n not in have or n - start >= len(boxes) or boxes[n - start] is None:
+                continue
+            box = boxes[n - start][0]
+            x0, y0 = max(0, int(box[0]) - 8), max(0, int(box[1]) - 8)
+            x1, y1 = min(800, int(box[2]) + 8), min(600, int(box[3]) + 8)
+            if x1 <= x0 or y1 <= y0:
+                continue
+            add = np.clip(load(have[n])[y0:y1, x0:x1] - base[y0:y1, x0:x1], 0, 255).max(-1)
+            jobs.append((Image.fromarray((255 - add).astype(np.uint8)), words[k]))
+            where.append((start, k))
+    with Pool(6) as pool:
+        read = pool.map(ocr, jobs, chunksize=8)
+    seconds = {}
+    for (start, k), ok in zip(where, read):
+        seconds[(start, k)] = seconds.get((start, k), 0) + (1 if ok else 0) / 75.0
+    for (start, k), s in sorted(seconds.items()):
+        print("word %2d %-22s burst at %d: legible %.2f s" % (k, '"%s"' % words[k], start, s))
+    if seconds:
+        values = list(seconds.values())
+        print("bursts %d  mean legible %.2f s  least %.2f s" % (len(values), sum(values) / len(values), min(values)))
+
 
 def lum(a):
     return a[..., 0] * 0.2126 + a[..., 1] * 0.7152 + a[..., 2] * 0.0722
@@ -216,7 +283,7 @@ def cmd_night(images):
 
 def main():
     cmd = sys.argv[1]
-    {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night}[cmd](*sys.argv[2:])
+    {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night, "legible": cmd_legible}[cmd](*sys.argv[2:])
 
 
 if __name__ == "__main__":

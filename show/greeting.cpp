@@ -1,7 +1,9 @@
-// greeting.cpp -- phrases into message patterns: the kit renders each line one bit
-// per pixel at a small em, so a pixel is a cell and a hinted stem is one cell wide;
-// the largest em at which the phrase fits the field, on one line or two, wins.
+// greeting.cpp -- phrases into message patterns, in the show's pixel face whenever it
+// has every letter of the phrase (Latin, Cyrillic, Greek), on one line or two; otherwise
+// the kit renders each line one bit per pixel at a small em, so a pixel is a cell and a
+// hinted stem is one cell wide, and the largest em at which the phrase fits wins.
 #include "show/greeting.h"
+#include "common/pixel_face.h"
 #include "effects/burst_patterns.h"
 #include "kit/date.h"
 #include "kit/text.h"
@@ -14,8 +16,8 @@
 
 #define GREETING_LINE_GAP 3      // empty rows between two lines, as in the drawn message
 
-// Colour pairs, one per phrase in turn: on one line the letters alternate between the
-// two, on two lines each line takes one.
+// Colour pairs, one per phrase in turn: a line is one colour, the first line the pair's
+// first, a second line its second, so the sparks of a word add up in one hue.
 static const int colourPairs[][2] = {
     {SPARK_YELLOW, SPARK_ORANGE}, {SPARK_CYAN, SPARK_WHITE},  {SPARK_WHITE, SPARK_YELLOW},
     {SPARK_RED, SPARK_YELLOW},    {SPARK_GREEN, SPARK_CYAN},  {SPARK_MAGENTA, SPARK_WHITE},
@@ -88,24 +90,6 @@ static bool LayOut(const std::vector<std::string>& lines, int pixels, Layout* la
     }
     return layout->width <= PATTERN_COLUMNS && layout->height <= PATTERN_ROWS &&
            layout->sparks <= BURST_SPARKS;
-}
-
-// The letter number of each character of a line, blanks not counted, so the colours
-// alternate letter by letter across the spaces.
-static std::vector<int> LetterNumbers(const std::string& line)
-{
-    std::vector<int> numbers;
-    int letter = 0;
-    for (size_t i = 0; i < line.size(); i++) {
-        unsigned char c = (unsigned char)line[i];
-        if ((c & 0xC0) == 0x80)
-            continue;
-        bool blank = c == ' ' || c == '\t';
-        numbers.push_back(blank ? -1 : letter);
-        if (!blank)
-            letter++;
-    }
-    return numbers;
 }
 
 std::string ShownText(const std::string& text, size_t most)
@@ -246,6 +230,104 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
     return false;
 }
 
+// One line in the pixel face: its sparks with x from the pen's start and y from the
+// capitals' top; false when the face lacks a letter.
+struct FaceLine {
+    std::vector<std::pair<int, int>> cells;
+    int width = 0, top = 0, bottom = 0;       // columns; ink rows [top, bottom)
+};
+
+static bool FaceLayOut(const std::string& line, FaceLine* out)
+{
+    const PixelFace& face = ThePixelFace();
+    *out = FaceLine();
+    int pen = 0, top = 1 << 20, bottom = -(1 << 20);
+    bool first = true;
+    for (size_t at = 0; at < line.size();) {
+        uint32_t code = NextCodePoint(line, &at);
+        if (!first)
+            pen += face.gap;
+        first = false;
+        if (code == ' ' || code == '\t') {
+            pen += face.space;
+            continue;
+        }
+        auto glyph = face.glyphs.find(code);
+        if (glyph == face.glyphs.end())
+            return false;
+        for (auto cell : glyph->second.cells) {
+            out->cells.push_back({pen + cell.first, cell.second});
+            top = std::min(top, cell.second);
+            bottom = std::max(bottom, cell.second + 1);
+        }
+        pen += glyph->second.width;
+    }
+    if (out->cells.empty())
+        return false;
+    int left = 1 << 20, right = -(1 << 20);
+    for (auto cell : out->cells) {
+        left = std::min(left, cell.first);
+        right = std::max(right, cell.first + 1);
+    }
+    for (auto& cell : out->cells)
+        cell.first -= left;
+    out->width = right - left;
+    out->top = top;
+    out->bottom = bottom;
+    return true;
+}
+
+// The phrase in the pixel face, one line if it fits, else the narrowest two-line break
+// (at a blank, or between any two letters of a phrase without one); false when the face
+// lacks a letter or no layout fits the field and the sparks of a burst.
+static bool FacePattern(const std::string& phrase, int index, CellPicture* out)
+{
+    std::vector<std::vector<std::string>> layouts = {{phrase}};
+    std::vector<std::pair<int, std::vector<std::string>>> breaks;
+    bool spaced = phrase.find(' ') != std::string::npos;
+    for (size_t i = 1; i < phrase.size(); i++) {
+        if (((unsigned char)phrase[i] & 0xC0) == 0x80 || (spaced && phrase[i] != ' '))
+            continue;
+        std::string first = Trim(phrase.substr(0, i)), second = Trim(phrase.substr(i));
+        FaceLine a, b;
+        if (first.empty() || second.empty() || !FaceLayOut(first, &a) || !FaceLayOut(second, &b))
+            continue;
+        breaks.push_back({std::max(a.width, b.width), {first, second}});
+    }
+    std::stable_sort(breaks.begin(), breaks.end(),
+                     [](const std::pair<int, std::vector<std::string>>& a,
+                        const std::pair<int, std::vector<std::string>>& b) { return a.first < b.first; });
+    for (auto& k : breaks)
+        layouts.push_back(k.second);
+    const PixelFace& face = ThePixelFace();
+    for (const std::vector<std::string>& lines : layouts) {
+        std::vector<FaceLine> laid(lines.size());
+        int width = 0, height = 0, sparks = 0;
+        bool ok = true;
+        for (size_t k = 0; k < lines.size() && ok; k++) {
+            ok = FaceLayOut(lines[k], &laid[k]);
+            width = std::max(width, laid[k].width);
+            height += (k ? face.line : 0) + laid[k].bottom - laid[k].top;
+            sparks += (int)laid[k].cells.size();
+        }
+        if (!ok || width > PATTERN_COLUMNS || height > PATTERN_ROWS || sparks > BURST_SPARKS)
+            continue;
+        const int* pair = colourPairs[index % COLOUR_PAIRS];
+        out->width = width;
+        out->height = height;
+        out->cells.assign((size_t)width * height, 0);
+        int top = 0;
+        for (size_t k = 0; k < laid.size(); k++) {
+            int left = (width - laid[k].width) / 2;
+            for (auto cell : laid[k].cells)
+                out->cells[(size_t)(top + cell.second - laid[k].top) * width + left + cell.first] = pair[k % 2];
+            top += laid[k].bottom - laid[k].top + face.line;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out, std::string* error)
 {
     std::string tooLong = "\"" + ShownText(phrase) + "\" does not fit a burst even in two lines at the smallest size; shorten it";
@@ -255,6 +337,8 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
         *error = tooLong;
         return false;
     }
+    if (FacePattern(phrase, index, out))
+        return true;
     int why = TEXT_DRAWABLE;
     uint32_t bad = TextUndrawableCharacter(phrase.c_str(), &why);
     if (bad) {
@@ -292,22 +376,13 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
     int top = 0;
     for (size_t k = 0; k < best.lines.size(); k++) {
         const TextMask& mask = best.lines[k];
-        std::vector<int> letters = LetterNumbers(bestLines[k]);
         int left = (best.width - mask.width) / 2;
         for (int y = 0; y < mask.height; y++)
             for (int x = 0; x < mask.width; x++) {
                 size_t at = (size_t)y * mask.width + x;
                 if (!mask.ink[at])
                     continue;
-                int colour;
-                if (best.lines.size() == 1) {
-                    int c = mask.character[at] - 1;
-                    int letter = c >= 0 && c < (int)letters.size() ? letters[c] : 0;
-                    colour = pair[(letter < 0 ? 0 : letter) % 2];
-                } else {
-                    colour = pair[k % 2];
-                }
-                out->cells[(size_t)(top + y) * best.width + left + x] = colour;
+                out->cells[(size_t)(top + y) * best.width + left + x] = pair[k % 2];
             }
         top += mask.height + GREETING_LINE_GAP;
     }

@@ -493,9 +493,9 @@ TEST(MessagePatterns, UseAllEightColoursBetweenThem)
     EXPECT_EQ(all.size(), 8u);
 }
 
-TEST(MessagePatterns, LettersAreAtMostNineCellsTallOnEachLine)
+TEST(MessagePatterns, LettersAreNineToElevenCellsTallOnEachLine)
 {
-    // Each line of text is a band of rows with sparks; no band is taller than nine.
+    // Each line of text is a band of rows with sparks, as tall as the pixel face's capitals.
     for (int n = 0; n <= PATTERN_LAST_MESSAGE; n++) {
         PatternFile p = ReadPattern(n);
         ASSERT_GT(p.image.width, 0) << n;
@@ -509,8 +509,8 @@ TEST(MessagePatterns, LettersAreAtMostNineCellsTallOnEachLine)
             run = any ? run + 1 : 0;
             tallest = std::max(tallest, run);
         }
-        EXPECT_GE(tallest, 7) << "mess" << n;
-        EXPECT_LE(tallest, 9) << "mess" << n;
+        EXPECT_GE(tallest, 9) << "mess" << n;
+        EXPECT_LE(tallest, 11) << "mess" << n;
     }
 }
 

@@ -9,11 +9,14 @@
 #include "helpers/show_run.h"
 #include "kit/date.h"
 #include "show/greeting.h"
+#include "common/pixel_face.h"
+#include "kit/internal.h"
+#include "kit/text.h"
 #include "show/greeting_options.h"
 #include "show/state.h"
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -67,7 +70,7 @@ TEST(Greeting, PhrasesAreSparkCellsThatReadAsStrokes)
     } cases[] = {
         {"HAPPY 2027", 1},
         {"ANNA AND TOM", 1},
-        {"С НОВЫМ ГОДОМ", 2},                               // Cyrillic: two lines at the largest size beat one smaller
+        {"С НОВЫМ ГОДОМ", 1},                               // Cyrillic, in the pixel face
         {"ЁЛКА", 1},                                         // Cyrillic, one line
         {"Καλή χρονιά", 1},                                  // Greek
         {"新年快乐", 1},                                     // CJK, from a fallback font
@@ -113,39 +116,132 @@ TEST(Greeting, PhrasesAreSparkCellsThatReadAsStrokes)
     }
 }
 
-TEST(Greeting, OneLineAlternatesTwoColoursByLetterAndTwoLinesTakeOneEach)
+// A line is one colour, whichever face draws it: the pair's first, a second line its second.
+TEST(Greeting, EachLineIsOneColourOfThePhrasesPair)
 {
-    // "II I": three letters, so the colours go a b a across the space.
-    CellPicture one = Pattern("II I", 0);
-    std::vector<int> columnsColour;
-    for (int x = 0; x < one.width; x++) {
-        int colour = 0;
-        for (int y = 0; y < one.height; y++)
-            colour = colour ? colour : Cell(one, x, y);
-        if (colour && (columnsColour.empty() || columnsColour.back() != colour))
-            columnsColour.push_back(colour);
+    struct Case {
+        const char* phrase;
+        int index;
+        size_t lines;
+        int first, second;
+    } cases[] = {
+        {"II I", 0, 1, SPARK_YELLOW, 0},                                 // the pixel face
+        {"ANNA AND TOM", 3, 1, SPARK_RED, 0},
+        {"HAPPY NEW YEAR TO ANNA AND TOM", 4, 2, SPARK_GREEN, SPARK_CYAN},  // the face, in two lines
+        {"A VERY HAPPY NEW YEAR TO ALL OF YOU", 1, 2, SPARK_CYAN, SPARK_WHITE},  // too wide for it: FreeType
+        {"新年快乐", 6, 1, SPARK_ORANGE, 0},                              // a script the face lacks
+    };
+    for (const Case& c : cases) {
+        CellPicture p = Pattern(c.phrase, c.index);
+        auto runs = InkRowRuns(p);
+        ASSERT_EQ(runs.size(), c.lines) << c.phrase;
+        for (size_t line = 0; line < runs.size(); line++)
+            for (int y = runs[line].first; y <= runs[line].second; y++)
+                for (int x = 0; x < p.width; x++)
+                    if (Cell(p, x, y)) {
+                        ASSERT_EQ(Cell(p, x, y), line == 0 ? c.first : c.second) << c.phrase << " line " << line;
+                    }
+        // Each line is centred on the widest: its ink's margins differ by at most a cell or two.
+        for (size_t line = 0; line < runs.size(); line++) {
+            int x0 = p.width, x1 = -1;
+            for (int y = runs[line].first; y <= runs[line].second; y++)
+                for (int x = 0; x < p.width; x++)
+                    if (Cell(p, x, y)) {
+                        x0 = std::min(x0, x);
+                        x1 = std::max(x1, x);
+                    }
+            EXPECT_LE(std::abs(x0 - (p.width - 1 - x1)), 2) << c.phrase << " line " << line;
+        }
     }
-    EXPECT_EQ(columnsColour, (std::vector<int>{SPARK_YELLOW, SPARK_ORANGE, SPARK_YELLOW}));
+}
 
-    CellPicture two = Pattern("A VERY HAPPY NEW YEAR TO ALL OF YOU", 1);
-    auto runs = InkRowRuns(two);
-    ASSERT_EQ(runs.size(), 2u);
-    for (int line = 0; line < 2; line++)
-        for (int y = runs[line].first; y <= runs[line].second; y++)
-            for (int x = 0; x < two.width; x++)
-                if (Cell(two, x, y)) {
-                    ASSERT_EQ(Cell(two, x, y), line == 0 ? SPARK_CYAN : SPARK_WHITE);
-                }
-    // Each line is centred on the widest: its ink's margins differ by at most a cell or two.
-    for (int line = 0; line < 2; line++) {
-        int x0 = two.width, x1 = -1;
-        for (int y = runs[line].first; y <= runs[line].second; y++)
-            for (int x = 0; x < two.width; x++)
-                if (Cell(two, x, y)) {
-                    x0 = std::min(x0, x);
-                    x1 = std::max(x1, x);
-                }
-        EXPECT_LE(std::abs(x0 - (two.width - 1 - x1)), 2) << "line " << line;
+// The sparks of a picture as a set of cells, colours left out.
+static std::set<std::pair<int, int>> Shape(const CellPicture& p)
+{
+    std::set<std::pair<int, int>> cells;
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++)
+            if (Cell(p, x, y))
+                cells.insert({x, y});
+    return cells;
+}
+
+// A glyph of the pixel face cut to its ink, as a greeting of that one letter would be.
+static std::set<std::pair<int, int>> GlyphShape(uint32_t code)
+{
+    std::set<std::pair<int, int>> cells;
+    auto glyph = ThePixelFace().glyphs.find(code);
+    if (glyph == ThePixelFace().glyphs.end())
+        return cells;
+    int left = INT_MAX, top = INT_MAX;
+    for (auto c : glyph->second.cells) {
+        left = std::min(left, c.first);
+        top = std::min(top, c.second);
+    }
+    for (auto c : glyph->second.cells)
+        cells.insert({c.first - left, c.second - top});
+    return cells;
+}
+
+// Latin with its accents, Cyrillic and Greek come from the pixel face, small letters as
+// capitals; a letter the face lacks sends the phrase to the installed fonts.
+TEST(Greeting, LatinCyrillicAndGreekAreDrawnInThePixelFaceAndTheRestByTheFonts)
+{
+    struct Case {
+        const char* letter;
+        uint32_t code;
+    } faceLetters[] = {
+        {"A", 'A'}, {"Ä", 0xC4}, {"É", 0xC9}, {"ß", 0xDF}, {"Ж", 0x416}, {"Й", 0x419}, {"Я", 0x42F},
+        {"Ω", 0x3A9}, {"Δ", 0x394}, {"ж", 0x416}, {"ω", 0x3A9}, {"é", 0xC9},
+    };
+    for (const Case& c : faceLetters) {
+        std::set<std::pair<int, int>> glyph = GlyphShape(c.code);
+        ASSERT_FALSE(glyph.empty()) << c.letter << " is in the face";
+        EXPECT_EQ(Shape(Pattern(c.letter)), glyph) << c.letter;
+    }
+    // Whole phrases: capitals as tall as the face's, the same sparks in small letters.
+    for (const char* phrase : {"С НОВЫМ ГОДОМ", "ΚΑΛΗ ΧΡΟΝΙΑ", "ANNA AND TOM"}) {
+        CellPicture p = Pattern(phrase);
+        EXPECT_EQ(p.height, ThePixelFace().height) << phrase;
+    }
+    EXPECT_EQ(Shape(Pattern("Καλή χρονιά")), Shape(Pattern("ΚΑΛΗ ΧΡΟΝΙΑ")));
+    EXPECT_EQ(Shape(Pattern("Anna and Tom")), Shape(Pattern("ANNA AND TOM")));
+    // CJK is not in the face: the phrase is the fonts' one-bit rendering at one of the greeting ems.
+    EXPECT_EQ(ThePixelFace().glyphs.count(0x65B0), 0u);
+    CellPicture cjk = Pattern("新年");
+    bool fromFonts = false;
+    for (int pixels = GREETING_MIN_PIXELS; pixels <= GREETING_MAX_PIXELS && !fromFonts; pixels++) {
+        TextMask mask;
+        ASSERT_TRUE(TextRenderLine("新年", pixels, &mask));
+        if (mask.width != cjk.width || mask.height != cjk.height)
+            continue;
+        fromFonts = true;
+        for (int i = 0; i < mask.width * mask.height; i++)
+            fromFonts = fromFonts && (mask.ink[i] != 0) == (cjk.cells[i] != 0);
+    }
+    EXPECT_TRUE(fromFonts) << "新年 drawn by the installed fonts";
+}
+
+// The show's own words and a greeting of the same words are one face: the message
+// patterns in data/ have the very sparks a greeting of their text gets.
+TEST(Greeting, TheShowsOwnWordsAreInTheSameFace)
+{
+    struct Case {
+        int pattern;
+        const char* text;
+    } cases[] = {{4, "YEAR"}, {6, "GOODBYE"}, {16, "PEACE"}, {21, "HOMES"}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes = ReadFileBytes(SourcePath("data/mess" + std::to_string(c.pattern) + ".png"));
+        kit::Image image;
+        ASSERT_TRUE(kit::DecodeImage(bytes.data(), bytes.size(), &image)) << c.pattern;
+        std::set<std::pair<int, int>> file;
+        for (int y = 0; y < image.height; y++)
+            for (int x = 0; x < image.width; x++) {
+                const uint8_t* px = &image.rgb[((size_t)y * image.width + x) * 3];
+                if (px[0] || px[1] || px[2])
+                    file.insert({x, y});
+            }
+        EXPECT_EQ(Shape(Pattern(c.text)), file) << "mess" << c.pattern << " " << c.text;
     }
 }
 

@@ -1,67 +1,76 @@
-"""Our pixel font for the message bursts: capitals 8 cells tall, strokes one
-cell wide with at least one empty cell between parallel strokes, so each letter
-stays readable while its sparks fly apart."""
+"""The show's pixel face for the message bursts, read from common/pixel_face.txt, the
+one file that defines its glyphs (the show compiles the same file in for greetings)."""
+import os
 
-GLYPHS = {
-    "A": [".###.", "#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "B": ["####.", "#...#", "#...#", "####.", "#...#", "#...#", "#...#", "####."],
-    "C": [".###.", "#...#", "#....", "#....", "#....", "#....", "#...#", ".###."],
-    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
-    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#....", "#####"],
-    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#....", "#...."],
-    "G": [".###.", "#...#", "#....", "#....", "#.###", "#...#", "#...#", ".###."],
-    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "#...#"],
-    "I": ["###", ".#.", ".#.", ".#.", ".#.", ".#.", ".#.", "###"],
-    "J": ["..###", "...#.", "...#.", "...#.", "...#.", "#..#.", "#..#.", ".##.."],
-    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#", "#...#"],
-    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#....", "#####"],
-    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#", "#...#"],
-    "N": ["#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
-    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "P": ["####.", "#...#", "#...#", "#...#", "####.", "#....", "#....", "#...."],
-    "Q": [".###.", "#...#", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"],
-    "R": ["####.", "#...#", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
-    "S": [".###.", "#...#", "#....", ".###.", "....#", "....#", "#...#", ".###."],
-    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
-    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."],
-    "W": ["#...#", "#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
-    "X": ["#...#", "#...#", ".#.#.", "..#..", "..#..", ".#.#.", "#...#", "#...#"],
-    "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#..", "..#.."],
-    "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#....", "#####"],
-    "0": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "1": ["..#..", ".##..", "#.#..", "..#..", "..#..", "..#..", "..#..", "#####"],
-    "2": [".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
-    "6": [".###.", "#....", "#....", "####.", "#...#", "#...#", "#...#", ".###."],
-    "!": ["#", "#", "#", "#", "#", ".", ".", "#"],
-    "'": ["#", "#", ".", ".", ".", ".", ".", "."],
-    ",": [".", ".", ".", ".", ".", ".", "#", "#"],
-}
-HEIGHT = 8
-LETTER_GAP = 2   # empty columns between letters
-SPACE = 4        # width of a space
-LINE_GAP = 3     # empty rows between two lines
+FACE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "pixel_face.txt")
+
+
+def read_face(path=FACE_FILE):
+    """{character: (width, [(x, y), ...])} with y 0 the capitals' top row (accents above
+    are negative), and the metrics."""
+    glyphs, marks, metrics = {}, {}, {}
+    lines = open(path, encoding="utf-8").read().split("\n")
+    i = 0
+    while i < len(lines):
+        words = lines[i].split()
+        i += 1
+        if not words or words[0].startswith("#"):
+            continue
+        if words[0] in ("glyph", "mark"):
+            rows = []
+            while i < len(lines) and lines[i].strip():
+                rows.append(lines[i].strip())
+                i += 1
+            cells = [(x, y) for y, row in enumerate(rows) for x, bit in enumerate(row) if bit == "#"]
+            if words[0] == "glyph":
+                glyphs[words[1]] = (len(rows[0]), cells)
+            else:
+                marks[words[1]] = (len(rows[0]), len(rows), words[2], cells)
+        elif words[0] == "compose":
+            for ch, base in zip(words[1], words[2]):
+                w, cells = glyphs[base]
+                mw, mh, where, mcells = marks[words[3]]
+                dx = (w - mw) // 2
+                dy = -1 - mh if where == "above" else metrics["height"]
+                glyphs[ch] = (w, cells + [(x + dx, y + dy) for x, y in mcells])
+        elif words[0] == "same":
+            for ch, like in zip(words[1], words[2]):
+                glyphs[ch] = glyphs[like]
+        else:
+            metrics[words[0]] = int(words[1])
+    return glyphs, metrics
+
+
+GLYPHS, _METRICS = read_face()
+HEIGHT = _METRICS["height"]
+LETTER_GAP = _METRICS["gap"]   # empty columns between letters
+SPACE = _METRICS["space"]      # width of a space
+LINE_GAP = _METRICS["line"]    # empty rows between two lines
 
 
 def text_width(text):
     w = 0
     for i, ch in enumerate(text):
-        w += SPACE if ch == " " else len(GLYPHS[ch][0])
+        w += SPACE if ch == " " else GLYPHS[ch][0]
         if i + 1 < len(text):
             w += LETTER_GAP
     return w
 
 
+def text_rows(text):
+    """The rows the line's ink spans, (top, bottom + 1), 0 the capitals' top."""
+    ys = [y for ch in text if ch != " " for _, y in GLYPHS[ch][1]]
+    return min(ys), max(ys) + 1
+
+
 def draw_text(canvas, text, x, y, colour_of_letter):
-    """Draws text with its top-left at (x, y); colour_of_letter(i) picks each letter's colour."""
+    """Draws text with its capitals' top-left at (x, y); colour_of_letter(i) picks each letter's colour."""
     for i, ch in enumerate(text):
         if ch == " ":
             x += SPACE + LETTER_GAP
             continue
-        glyph = GLYPHS[ch]
+        width, cells = GLYPHS[ch]
         c = colour_of_letter(i)
-        for j, row in enumerate(glyph):
-            for k, bit in enumerate(row):
-                if bit == "#":
-                    canvas.plot(x + k, y + j, c)
-        x += len(glyph[0]) + LETTER_GAP
+        for k, j in cells:
+            canvas.plot(x + k, y + j, c)
+        x += width + LETTER_GAP

@@ -3,7 +3,7 @@
 Bursts 1 and 2 say the same thing in two ways and name no year, so the words
 stay true in any year; the show still leaves one of them out in 2005 and 2006.
 """
-from font import HEIGHT, LINE_GAP, draw_text, text_width
+from font import LINE_GAP, draw_text, text_rows, text_width
 from pixels import Canvas
 
 # (lines, colours): each line in one colour, a word never split into colours, so
@@ -14,18 +14,18 @@ MESSAGE = [
     (["LOOK UP!"], "Y"),
     (["THE NEW YEAR", "IS NEAR"], "CO"),
     (["HELLO,", "NEW YEAR!"], "CY"),
-    (["THE OLD"], "B"),
+    (["THE OLD"], "Y"),
     (["YEAR"], "C"),
     (["SAYS"], "M"),
-    (["GOODBYE"], "R"),
+    (["GOODBYE"], "Y"),
     (["A NEW"], "G"),
     (["ONE"], "Y"),
     (["BEGINS"], "O"),
     (["SO RAISE"], "C"),
     (["A GLASS"], "Y"),
     (["AND"], "M"),
-    (["MAKE"], "R"),
-    (["A WISH"], "Y"),
+    (["MAKE A"], "M"),
+    (["WISH"], "Y"),
     (["FOR"], "C"),
     (["PEACE"], "B"),
     (["HEALTH"], "G"),
@@ -58,15 +58,18 @@ PUNCTUATION = "!,.?"
 def message_pattern(n):
     lines, colours = MESSAGE[n]
     width = max(text_width(t) for t in lines)
-    height = len(lines) * HEIGHT + (len(lines) - 1) * LINE_GAP
+    rows = [text_rows(t) for t in lines]
+    height = sum(b - a for a, b in rows) + (len(lines) - 1) * LINE_GAP
     canvas = Canvas(width, height)
+    y = 0
     for k, text in enumerate(lines):
         x = (width - text_width(text)) // 2
-        y = k * (HEIGHT + LINE_GAP)
         colour = colours[k]
         if len(lines) == 1:
             pick = (lambda i, t=text, c=colour: "W" if t[i] in PUNCTUATION else c)
         else:
             pick = (lambda i, c=colour: c)
-        draw_text(canvas, text, x, y, pick)
+        top, bottom = rows[k]
+        draw_text(canvas, text, x, y - top, pick)
+        y += bottom - top + LINE_GAP
     return canvas
