@@ -5,12 +5,15 @@
 // the show without the option reads no more files.
 #include "show/midnight.h"
 #include "assets/catalogue.h"
+#include "common/pixel_face.h"
 #include "kit/date.h"
 #include "kit/frame_rate.h"
 #include "kit/quad.h"
 #include "kit/sound.h"
 #include "show/state.h"
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int midnightMode;
 
@@ -73,21 +76,7 @@ bool MidnightHolding()
     return true;
 }
 
-// The figures, five cells by eight, one cell wide, as the drawn message letters are.
-static const char* const digitCells[10][8] = {
-    {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."},
-    {"..#..", ".##..", "#.#..", "..#..", "..#..", "..#..", "..#..", "#####"},
-    {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#....", "#####"},
-    {".###.", "#...#", "....#", "..##.", "....#", "....#", "#...#", ".###."},
-    {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#.", "...#."},
-    {"#####", "#....", "#....", "####.", "....#", "....#", "#...#", ".###."},
-    {".###.", "#....", "#....", "####.", "#...#", "#...#", "#...#", ".###."},
-    {"#####", "....#", "...#.", "..#..", "..#..", ".#...", ".#...", ".#..."},
-    {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", "#...#", ".###."},
-    {".###.", "#...#", "#...#", "#...#", ".####", "....#", "....#", ".###."},
-};
-
-#define FIGURE_PITCH  14           // screen pixels from cell to cell
+#define FIGURE_PITCH  10           // screen pixels from cell to cell of the show's pixel face
 #define FIGURE_GAP    2            // empty cells between two figures
 #define FIGURE_TOP    24           // top of the figures: the sky above the cabin's roof
 #define FIGURE_QUAD   30           // the yellow glow: a stroke's body, its cells flowing into one
@@ -96,14 +85,24 @@ static const char* const digitCells[10][8] = {
 #define SHADE_STEP    3            // pixels from one to the next
 #define SHADE_ALPHA   10           // opacity of each; together they darken the middle by half
 
-// Draws the seconds left as filled yellow figures over a soft darkening; the figures swell
-// at each new second and settle.
+// Draws the seconds left as filled yellow figures of the show's pixel face (the letters
+// of the message bursts) over a soft darkening; the figures swell at each new second and
+// settle.
 static void DrawCountdown(int seconds, float partLeft)
 {
+    const PixelFace& face = ThePixelFace();
     std::string figures = std::to_string(seconds);
-    int columns = (int)figures.size() * 5 + ((int)figures.size() - 1) * FIGURE_GAP;
+    std::vector<const PixelGlyph*> glyphs;
+    int columns = 0;
+    for (char figure : figures) {
+        auto found = face.glyphs.find((uint32_t)(unsigned char)figure);
+        if (found == face.glyphs.end())
+            return;                // a face without figures draws no countdown
+        columns += (glyphs.empty() ? 0 : FIGURE_GAP) + found->second.width;
+        glyphs.push_back(&found->second);
+    }
     int left = 400 - columns * FIGURE_PITCH / 2;
-    int width = columns * FIGURE_PITCH, height = 8 * FIGURE_PITCH;
+    int width = columns * FIGURE_PITCH, height = face.height * FIGURE_PITCH;
     QuadBegin();
     for (int k = 0; k < SHADE_LAYERS; k++) {
         int margin = FIGURE_PITCH / 2 + k * SHADE_STEP;
@@ -115,19 +114,17 @@ static void DrawCountdown(int seconds, float partLeft)
     int core = RoundToInt(1.8f * FIGURE_PITCH + 4.0f * partLeft);
     QuadBegin();
     QuadSetBlend(sparkBlendSource, sparkBlendDest);
-    for (size_t k = 0; k < figures.size(); k++) {
-        const char* const* rows = digitCells[figures[k] - '0'];
-        for (int r = 0; r < 8; r++)
-            for (int c = 0; c < 5; c++) {
-                if (rows[r][c] != '#')
-                    continue;
-                int cx = left + ((int)k * (5 + FIGURE_GAP) + c) * FIGURE_PITCH + FIGURE_PITCH / 2;
-                int cy = FIGURE_TOP + r * FIGURE_PITCH + FIGURE_PITCH / 2;
-                QuadSetSize(FIGURE_QUAD, body, body);
-                QuadDraw(FIGURE_QUAD, cx - body / 2, cy - body / 2, 255);
-                QuadSetSize(FIGURE_CORE, core, core);
-                QuadDraw(FIGURE_CORE, cx - core / 2, cy - core / 2, 255);
-            }
+    int column = 0;
+    for (const PixelGlyph* glyph : glyphs) {
+        for (const std::pair<int, int>& cell : glyph->cells) {
+            int cx = left + (column + cell.first) * FIGURE_PITCH + FIGURE_PITCH / 2;
+            int cy = FIGURE_TOP + cell.second * FIGURE_PITCH + FIGURE_PITCH / 2;
+            QuadSetSize(FIGURE_QUAD, body, body);
+            QuadDraw(FIGURE_QUAD, cx - body / 2, cy - body / 2, 255);
+            QuadSetSize(FIGURE_CORE, core, core);
+            QuadDraw(FIGURE_CORE, cx - core / 2, cy - core / 2, 255);
+        }
+        column += glyph->width + FIGURE_GAP;
     }
     QuadEnd();
 }
