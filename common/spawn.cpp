@@ -5,9 +5,14 @@
 
 extern char** environ;
 
-int SpawnWithDefaultSignals(pid_t* pid, const char* program, bool searchPath, bool ownGroup,
-                            const posix_spawn_file_actions_t* actions, char* const argv[])
+int SpawnWithDefaultSignals(pid_t* pid, const std::string& program, bool searchPath, bool ownGroup,
+                            const posix_spawn_file_actions_t* actions, const std::vector<std::string>& args)
 {
+    std::vector<std::string> words(args);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, defaults;
@@ -23,8 +28,8 @@ int SpawnWithDefaultSignals(pid_t* pid, const char* program, bool searchPath, bo
         flags |= POSIX_SPAWN_SETPGROUP;
     }
     posix_spawnattr_setflags(&attr, flags);
-    int spawned = searchPath ? posix_spawnp(pid, program, actions, &attr, argv, environ)
-                             : posix_spawn(pid, program, actions, &attr, argv, environ);
+    int spawned = searchPath ? posix_spawnp(pid, program.c_str(), actions, &attr, argv.data(), environ)
+                             : posix_spawn(pid, program.c_str(), actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     return spawned;
 }

@@ -3,10 +3,13 @@
 // child as they would from a shell.
 #pragma once
 #include <spawn.h>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
-// posix_spawn (posix_spawnp when `searchPath`) with `actions` arranging the child's
-// files, no signal blocked, SIGPIPE, SIGINT, SIGTERM and SIGHUP at their defaults, and,
-// when `ownGroup`, a process group of its own. Returns 0 or an errno value.
-int SpawnWithDefaultSignals(pid_t* pid, const char* program, bool searchPath, bool ownGroup,
-                            const posix_spawn_file_actions_t* actions, char* const argv[]);
+// posix_spawn (posix_spawnp when `searchPath`) of `program` with the words `args` (the
+// first its own name), `actions` arranging the child's files, no signal blocked, SIGPIPE,
+// SIGINT, SIGTERM and SIGHUP at their defaults, and, when `ownGroup`, a process group of
+// its own. Returns 0 or an errno value.
+int SpawnWithDefaultSignals(pid_t* pid, const std::string& program, bool searchPath, bool ownGroup,
+                            const posix_spawn_file_actions_t* actions, const std::vector<std::string>& args);

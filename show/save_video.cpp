@@ -18,7 +18,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 #ifndef NIVA_BUILD_RENDER
 #define NIVA_BUILD_RENDER ""
@@ -71,17 +70,12 @@ static std::string OutputOf(const std::vector<std::string>& args)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return "";
-    std::vector<std::string> store(args);
-    std::vector<char*> argv;
-    for (std::string& a : store)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
-    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    int spawned = SpawnWithDefaultSignals(&child, args[0], true, false, &actions, args);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string out;
@@ -186,17 +180,13 @@ bool VideoSave::Start(const std::string& greeting, const std::string& dataDir, i
         failure = std::string("cannot start nivaflare-render: ") + std::strerror(errno);
         return false;
     }
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, messagesFd, 2);
     // The signals the show catches are the renderer's own again.
-    int spawned = SpawnWithDefaultSignals(&pid, renderer.c_str(), false, false, &actions, argv.data());
+    int spawned = SpawnWithDefaultSignals(&pid, renderer, false, false, &actions, args);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     progressFd = out[0];

@@ -125,12 +125,6 @@ bool FfmpegChild::Spawn(const std::vector<std::string>& args, const std::vector<
         *failure = std::string("cannot start ffmpeg: ") + std::strerror(errno);
         return false;
     }
-    std::vector<std::string> argStore(args);
-    std::vector<char*> argv;
-    for (std::string& a : argStore)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (feed)
@@ -141,8 +135,8 @@ bool FfmpegChild::Spawn(const std::vector<std::string>& args, const std::vector<
     posix_spawn_file_actions_adddup2(&actions, messagesFd, 2);
     for (size_t i = 0; i < above.size(); i++)
         posix_spawn_file_actions_adddup2(&actions, above[i], 3 + (int)i);
-    const char* program = ffmpegPath.empty() ? "ffmpeg" : ffmpegPath.c_str();
-    int spawned = SpawnWithDefaultSignals(&pid, program, ffmpegPath.empty(), true, &actions, argv.data());
+    std::string program = ffmpegPath.empty() ? "ffmpeg" : ffmpegPath;
+    int spawned = SpawnWithDefaultSignals(&pid, program, ffmpegPath.empty(), true, &actions, args);
     posix_spawn_file_actions_destroy(&actions);
     if (feed) {
         close(pipeFds[0]);
