@@ -129,10 +129,14 @@ save)
     field1=$(convert "$SHOT" -crop "150x14+$((LX + 11))+$((LY + 123))" +repage -format "%#" info:)
     xdotool key shift+Tab
     xdotool type "!"
-    sleep 1
-    Shot "$WORK/later.png"
-    field2=$(convert "$WORK/later.png" -crop "150x14+$((LX + 11))+$((LY + 123))" +repage -format "%#" info:)
-    bar2=$(Near "$WORK/later.png" $((LX + 10)) $((LY + 225)) 106 10 2a5db0)
+    # Until both show: the field with its new letter and a longer bar.
+    LaterShot() {
+        Shot "$WORK/later.png"
+        field2=$(convert "$WORK/later.png" -crop "150x14+$((LX + 11))+$((LY + 123))" +repage -format "%#" info:)
+        bar2=$(Near "$WORK/later.png" $((LX + 10)) $((LY + 225)) 106 10 2a5db0)
+        [ "$field1" != "$field2" ] && [ "${bar2:-0}" -gt "${bar1:-0}" ]
+    }
+    Poll 10 LaterShot || true
     [ "$field1" != "$field2" ] || fail "the field took no key during the save"
     [ "${bar2:-0}" -gt "${bar1:-0}" ] || fail "the bar did not grow ($bar1, then $bar2)"
     Poll 180 test -s "$VIDEO" || fail "no $VIDEO within 180 s"
