@@ -2,6 +2,7 @@
 // a free name, the progress it reports, cancelling, the failure's line.
 #include "show/save_video.h"
 #include "show/data_folder.h"
+#include "common/program_path.h"
 #include "common/spawn.h"
 #include <cerrno>
 #include <csignal>
@@ -25,26 +26,6 @@
 
 static bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 
-// A program by name on PATH, as the shell would find it; "" when there is none.
-static std::string OnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos)
-            colon = dirs.size();
-        std::string dir = dirs.substr(start, colon - start);
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && Executable(candidate))
-            return candidate;
-        start = colon + 1;
-    }
-    return "";
-}
-
 static std::string RendererPath()
 {
     std::string beside = ProgramFolder() + "/nivaflare-render";
@@ -52,12 +33,12 @@ static std::string RendererPath()
         return beside;
     if (Executable(NIVA_BUILD_RENDER))
         return NIVA_BUILD_RENDER;       // run from the build tree
-    return OnPath("nivaflare-render");
+    return FindOnPath("nivaflare-render");
 }
 
 std::string VideoSaveProblem()
 {
-    if (OnPath("ffmpeg").empty())
+    if (FindOnPath("ffmpeg").empty())
         return "Video: apt install ffmpeg";
     if (RendererPath().empty())
         return "Video: no nivaflare-render";
@@ -125,7 +106,7 @@ static std::string VideosFromUserDirs()
 std::string VideosFolder()
 {
     std::string folder;
-    if (!OnPath("xdg-user-dir").empty())
+    if (!FindOnPath("xdg-user-dir").empty())
         folder = OutputOf({"xdg-user-dir", "VIDEOS"});
     if (folder.empty() || folder[0] != '/')
         folder = VideosFromUserDirs();

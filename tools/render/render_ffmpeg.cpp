@@ -1,6 +1,7 @@
 // render_ffmpeg.cpp -- starting, waiting for and stopping one ffmpeg child.
 #include "render_ffmpeg.h"
 #include "render_signals.h"
+#include "common/program_path.h"
 #include "common/spawn.h"
 #include <cerrno>
 #include <csignal>
@@ -18,33 +19,10 @@ static std::string ffmpegPath;
 
 bool FindFfmpeg()
 {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    char* here = getcwd(nullptr, 0);
-    std::string cwd = here ? here : "";
-    std::free(here);
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t colon = dirs.find(':', start);
-        if (colon == std::string::npos)
-            colon = dirs.size();
-        std::string dir = dirs.substr(start, colon - start);
-        start = colon + 1;
-        // An empty or relative entry means the folder the renderer was started in, not the
-        // data folder it goes on to run in.
-        if (dir.empty() || dir[0] != '/') {
-            if (cwd.empty())
-                continue;
-            dir = dir.empty() ? cwd : cwd + "/" + dir;
-        }
-        std::string candidate = dir + "/ffmpeg";
-        struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-            ffmpegPath = candidate;
-            return true;
-        }
-    }
-    return false;
+    // Looked up before the renderer moves into its data folder: a relative PATH entry
+    // means the folder it was started in.
+    ffmpegPath = FindOnPath("ffmpeg");
+    return !ffmpegPath.empty();
 }
 
 std::string TemporaryFolder()
