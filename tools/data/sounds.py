@@ -25,8 +25,8 @@ BANG_THUMP = 0.12  # s, the thump's fall
 BANG_DRIVE = 1.0   # how hard the blast is driven into its soft clip
 CRACKLE = 0.45    # the falling stars' clicks, of the blast's level
 POP_DRIVE = 2.5   # how hard the pop is driven into its soft clip
-WHISTLE_SWELL_DB = 30.0   # the whistle grows by this much as the rocket climbs: faint at the launch,
-WHISTLE_TOP = 2.3         # s, loudest here; a rocket bursts 1.3 to 1.9 s into it, a fast one later
+WHISTLE_SWELL_DB = 24.0   # the whistle grows by this much as the rocket climbs: faint at the launch,
+WHISTLE_TOP = 2.0         # s, loudest here; a rocket bursts 1.3 to 1.9 s into it, a fast one later
 WHISTLE_Q = 12.0  # the band the whistle's air is heard through: noise, not a sine
 
 
