@@ -7,6 +7,12 @@ import random
 from synth import TAU, noise, one_pole_highpass, one_pole_lowpass
 
 
+LEAD_HARMONICS = 10   # the lead's partials
+LEAD_ROLLOFF = 1.3    # and how fast they fall: 1 a sawtooth's, 2 a soft triangle's
+BELL_FOURTH = 0.3     # the bell's ringing fourth partial, of its fundamental
+HAT_DRIVE = 1.0       # the hats' soft clip
+
+
 class Sample:
     def __init__(self, name, data, rate, pitch=None, loop=None):
         self.name, self.data, self.rate, self.pitch, self.loop = name, data, rate, pitch, loop
@@ -35,8 +41,9 @@ def _crossfade_loop(x, start, fade):
 
 
 def bell(rate=44100, f0=523.25, length=2.2):
-    """Two-operator FM at ratio 1:3.5 with an exponential decay; a low index and a low-pass
-    keep it soft, the bright partials only in the first moment of the strike."""
+    """Two-operator FM at ratio 1:3.5 with an exponential decay, and a fourth partial that
+    rings on a while: the bell glints above 2 kHz in the high octaves it plays, while the
+    low-pass from its sixth partial up keeps it free of glare."""
     n = int(rate * length)
     out = []
     for i in range(n):
@@ -44,8 +51,9 @@ def bell(rate=44100, f0=523.25, length=2.2):
         index = 0.3 + 1.1 * math.exp(-t / 0.12)
         m = math.sin(TAU * 3.5 * f0 * t)
         env = (1.0 - math.exp(-t / 0.002)) * math.exp(-t / 0.6)
-        out.append(env * (math.sin(TAU * f0 * t + index * m) + 0.25 * math.sin(TAU * 2.0 * f0 * t)))
-    out = one_pole_lowpass(one_pole_lowpass(out, 3.0 * f0, rate), 5.0 * f0, rate)
+        out.append(env * (math.sin(TAU * f0 * t + index * m) + 0.25 * math.sin(TAU * 2.0 * f0 * t)
+                          + BELL_FOURTH * math.exp(-t / 0.4) * math.sin(TAU * 4.0 * f0 * t)))
+    out = one_pole_lowpass(one_pole_lowpass(out, 6.0 * f0, rate), 10.0 * f0, rate)
     m = max(abs(v) for v in out)
     return Sample("bell", [v / m for v in out], rate, f0)
 
@@ -91,12 +99,12 @@ def measured_pitch(x, rate, guess, start=0.05, span=0.2):
 
 
 def lead(rate=44100, period=100, cycles=40):
-    """A soft, flute-like tone: a few gentle harmonics, one looping cycle."""
+    """A reedy lead, one looping cycle: ten harmonics falling gently (as 1/k^1.3), so the
+    tune sings above 2 kHz like a soft oboe; phases spread so the wave has no sharp peak."""
     cyc = []
     for i in range(period):
         p = TAU * i / period
-        cyc.append(math.sin(p) + 0.28 * math.sin(2 * p + 0.4) + 0.12 * math.sin(3 * p + 1.1)
-                   + 0.04 * math.sin(4 * p))
+        cyc.append(sum(math.sin(k * p + 0.37 * k * k) / k ** LEAD_ROLLOFF for k in range(1, LEAD_HARMONICS + 1)))
     m = max(abs(v) for v in cyc)
     out = [v / m for v in cyc] * cycles
     return Sample("lead", out, rate, rate / period, (0, len(out)))
@@ -200,9 +208,13 @@ def snare(rate=22050, length=0.3):
 
 
 def hat(rate=44100, length=0.09, decay=0.022, seed=13, name="hat"):
+    """Noise above 6 kHz, struck and dying; a gentle soft clip packs it denser, so at the
+    same peak it carries the top of the mix without being any longer or sharper."""
     n = int(rate * length)
     x = one_pole_highpass(one_pole_highpass(noise(n, seed), 6000.0, rate), 6000.0, rate)
     out = [x[i] * math.exp(-(i / rate) / decay) * min(1.0, i / (0.0005 * rate)) for i in range(n)]
+    top = max(abs(v) for v in out)
+    out = [math.tanh(HAT_DRIVE * v / top) for v in out]
     _tail(out, rate)
     m = max(abs(v) for v in out)
     return Sample(name, [v / m for v in out], rate)

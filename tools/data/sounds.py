@@ -15,10 +15,18 @@ from synth import (TAU, bandpass, echoes, fade_edges, noise, normalise, one_pole
                    one_pole_lowpass, remove_dc, smooth_noise, swept_bandpass, write_wav)
 
 PEAK_DB = -1.2  # leaves room for the encoder's overshoot below -1 dBFS
+BANG_PEAK_DB = -2.4  # the encoder's noise on the dense blast lifts its peak back to about -1.2 dBFS
 WHISTLE_PEAK_DB = -12.2
 ECHO_FIRST = 0.30  # s, the first return from the hills
-ECHO_GAIN = 0.6   # the first return, of the dulled blast; later ones fainter
+ECHO_GAIN = 0.3   # the first return, of the dulled blast; later ones fainter
+BANG_HOLD = 0.06   # s the blast stays at its loudest
+BANG_BLAST = 0.05  # s, its fall after that
+BANG_THUMP = 0.12  # s, the thump's fall
+BANG_DRIVE = 1.0   # how hard the blast is driven into its soft clip
+CRACKLE = 0.45    # the falling stars' clicks, of the blast's level
 POP_DRIVE = 2.5   # how hard the pop is driven into its soft clip
+WHISTLE_SWELL_DB = 24.0   # the whistle grows by this much as the rocket climbs: faint at the launch,
+WHISTLE_TOP = 2.0         # s, loudest here; a rocket bursts 1.3 to 1.9 s into it, a fast one later
 WHISTLE_Q = 12.0  # the band the whistle's air is heard through: noise, not a sine
 
 
@@ -32,24 +40,30 @@ def _delayed(x, rate):
 
 
 def bang(rate=22050, length=1.5):
+    """A shell bursting: a hard crack and a short, dense blast driven into a soft clip, so
+    nearly all of its weight lands in the first quarter second (the burst is the accent,
+    the moments between bursts stay clear); under it a thump falling from 120 Hz; then the
+    blast come back dull from the hills and a thin crackle of falling stars."""
     n = int(rate * length)
     dry = [0.0] * n
-    # Low thump: a sine gliding from 120 Hz down to 40 Hz over 0.2 s.
+    # Low thump: a sine gliding from 120 Hz down to 45 Hz.
     phase = 0.0
     for i in range(n):
         t = i / rate
-        f = 40.0 + 80.0 * math.exp(-t / 0.06)
+        f = 45.0 + 75.0 * math.exp(-t / 0.05)
         phase += TAU * f / rate
-        env = (1.0 - math.exp(-t / 0.002)) * math.exp(-t / 0.28)
+        env = (1.0 - math.exp(-t / 0.002)) * math.exp(-t / BANG_THUMP)
         dry[i] += 0.9 * env * math.sin(phase)
-    # The blast: low-passed noise, fast attack, exponential decay.
-    blast = one_pole_lowpass(noise(n, 101), 2500.0, rate)
+    # The blast: noise with its body in the middle band, held a moment, then falling fast.
+    blast = one_pole_highpass(one_pole_lowpass(noise(n, 101), 3200.0, rate), 180.0, rate)
     rumble = one_pole_lowpass(noise(n, 102), 300.0, rate)
     for i in range(n):
         t = i / rate
         att = 1.0 - math.exp(-t / 0.0015)
-        dry[i] += 2.2 * blast[i] * att * math.exp(-t / 0.09)
-        dry[i] += 3.4 * rumble[i] * att * math.exp(-t / 0.2)
+        held = math.exp(-max(0.0, t - BANG_HOLD) / BANG_BLAST)
+        dry[i] += 3.0 * blast[i] * att * held
+        dry[i] += 3.0 * rumble[i] * att * math.exp(-t / 0.1)
+    dry = saturate(dry, BANG_DRIVE)
     # The distant echo: the blast come back dull from the hills, first after 0.3 s, then
     # rolling on in a smear of later, softer returns.
     dull = one_pole_lowpass(one_pole_lowpass(dry, 700.0, rate), 1100.0, rate)
@@ -66,7 +80,7 @@ def bang(rate=22050, length=1.5):
     while t < length - 0.08:
         fade = (1.0 - (t - 0.22) / (length - 0.3)) ** 1.5
         start = int(t * rate)
-        amp = rng.uniform(0.4, 1.2) * fade
+        amp = CRACKLE * rng.uniform(0.4, 1.2) * fade
         dur = rng.randint(12, 50)
         tone = rng.uniform(1500.0, 5000.0)
         sign = rng.choice((-1.0, 1.0))
@@ -78,7 +92,7 @@ def bang(rate=22050, length=1.5):
     out = one_pole_highpass(out, 25.0, rate)
     out = fade_edges(out, rate, 0.003, 0.05)
     out = remove_dc(_delayed(out, rate))
-    return normalise(fade_edges(out, rate, LEAD_IN, 0.05), PEAK_DB)
+    return normalise(fade_edges(out, rate, LEAD_IN, 0.05), BANG_PEAK_DB)
 
 
 def saturate(x, drive):
@@ -92,7 +106,8 @@ def saturate(x, drive):
 def whistle(rate=44100, length=2.5):
     """A rocket's whistle: rushing air through a band that follows a rising pitch, wide
     enough to hiss, with a clear tone at its heart, fading in and swelling as the rocket
-    climbs."""
+    climbs: faint for most of the climb, so the sky between the bursts stays quiet, and
+    loudest just before the burst of a fast rocket."""
     n = int(rate * length)
     f0, f1 = 1200.0, 2600.0
     wobble = smooth_noise(n, rate, 9.0, 202)
@@ -110,7 +125,7 @@ def whistle(rate=44100, length=2.5):
         t = i / rate
         phase += TAU * pitch[i] / rate
         fade_in = min(1.0, t / 0.45) ** 2 * (3.0 - 2.0 * min(1.0, t / 0.45))
-        swell = 0.55 + 0.45 * math.sin(0.5 * math.pi * min(1.0, t / 2.1))
+        swell = 10.0 ** (-WHISTLE_SWELL_DB * (1.0 - min(1.0, t / WHISTLE_TOP)) / 20.0)
         tone = 0.2 * math.sin(phase)
         out.append(fade_in * swell * (2.2 * breath[i] + 0.5 * overtone[i] + tone + 0.1 * air[i]))
     out = remove_dc(out)
