@@ -81,9 +81,15 @@ bool MidnightHolding()
 #define FIGURE_TOP    24           // top of the figures: the sky above the cabin's roof
 #define FIGURE_QUAD   30           // the yellow glow: a stroke's body, its cells flowing into one
 #define FIGURE_CORE   31           // its brighter sister, smaller: the stroke's filled middle
-#define SHADE_LAYERS  18           // dark rectangles, each a step larger: a soft dark glow, no box
-#define SHADE_STEP    3            // pixels from one to the next
-#define SHADE_ALPHA   10           // opacity of each; together they darken the middle by half
+#define SHADE_LAYERS  9            // dark rectangles, each a step larger: a soft dark glow, no box
+#define SHADE_STEP    6            // pixels from one to the next
+
+// Opacity of each rectangle, the innermost first; together they darken the middle to 0.55.
+// Faint at the rim, so no edge shows, and heavier inward. They are drawn from the rim in:
+// a 5-6-5 channel that a light layer scales by less than half a step is left as it
+// was, and red and blue (5 bits) get stuck sooner than green (6 bits), so light layers
+// on an already darkened wall would tint it purple or green.
+static const int SHADE_ALPHAS[SHADE_LAYERS] = {26, 24, 22, 18, 16, 14, 12, 8, 6};
 
 // Draws the seconds left as filled yellow figures of the show's pixel face (the letters
 // of the message bursts) over a soft darkening; the figures swell at each new second and
@@ -104,10 +110,10 @@ static void DrawCountdown(int seconds, float partLeft)
     int left = 400 - columns * FIGURE_PITCH / 2;
     int width = columns * FIGURE_PITCH, height = face.height * FIGURE_PITCH;
     QuadBegin();
-    for (int k = 0; k < SHADE_LAYERS; k++) {
+    for (int k = SHADE_LAYERS - 1; k >= 0; k--) {
         int margin = FIGURE_PITCH / 2 + k * SHADE_STEP;
         QuadSetSize(QUAD_FADE, width + 2 * margin, height + 2 * margin);
-        QuadDraw(QUAD_FADE, left - margin, FIGURE_TOP - margin, SHADE_ALPHA);
+        QuadDraw(QUAD_FADE, left - margin, FIGURE_TOP - margin, SHADE_ALPHAS[k]);
     }
     QuadEnd();
     int body = RoundToInt(2.6f * FIGURE_PITCH + 10.0f * partLeft);

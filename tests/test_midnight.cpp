@@ -7,6 +7,7 @@
 #include "show/midnight.h"
 #include "show/state.h"
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <ctime>
@@ -69,6 +70,46 @@ TEST(Midnight, TheCorkPopsInFrame4500FromOneMinuteBefore)
     // fireworks begin, and the message rocket's first bang comes 311 frames into them.
     ASSERT_FALSE(run.bangFrames.empty());
     EXPECT_EQ(run.bangFrames.front(), 4500 + (2562 - 2251));
+}
+
+// Over the party room's grey wall the countdown's soft darkening darkens and does not
+// tint: every darkened pixel above the figure keeps its hue within two 5-bit steps. Many
+// faint layers on a 5-6-5 screen stop darkening red and blue sooner than green and
+// leave purple and green bands there.
+TEST(Midnight, TheCountdownDarkensTheWallWithoutTintingIt)
+{
+    midnightMode = 1;
+    ShowRunOptions o;
+    o.clock = LocalTime(2026, 12, 31, 23, 59, 0);
+    o.escapeAt = 4502;
+    o.keepFrames = {4200, 4501};    // "4" over the room, and the room once the countdown is gone
+    ShowRun run = RunShowOffscreen(o);
+    midnightMode = 0;
+    ASSERT_EQ(run.frames.count(4200), 1u);
+    ASSERT_EQ(run.frames.count(4501), 1u);
+    auto rgb = [](uint16_t p) {
+        int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        return std::array<int, 3>{(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+    };
+    int grey = 0, worst = 0;
+    double before = 0, after = 0;
+    // The wall above the figure, under the darkening and above the figure's own glow.
+    for (int y = 0; y <= 8; y++)
+        for (int x = 370; x <= 430; x++) {
+            auto bare = rgb(run.frames[4501][y * 800 + x]);
+            auto shaded = rgb(run.frames[4200][y * 800 + x]);
+            if (std::abs(bare[0] - bare[1]) > 24 || std::abs(bare[2] - bare[1]) > 24)
+                continue;               // not the grey wall
+            grey++;
+            before += bare[0] + bare[1] + bare[2];
+            after += shaded[0] + shaded[1] + shaded[2];
+            int tint = std::max(std::abs((shaded[0] - shaded[1]) - (bare[0] - bare[1])),
+                                std::abs((shaded[2] - shaded[1]) - (bare[2] - bare[1])));
+            worst = std::max(worst, tint);
+        }
+    ASSERT_GT(grey, 200) << "the wall is there";
+    EXPECT_LT(after / before, 0.85) << "the wall is darkened";
+    EXPECT_LE(worst, 16) << "the wall keeps its grey (two 5-bit steps); darkened to " << after / before;
 }
 
 TEST(Midnight, AtAnySteadyRateThePopIsWithinATenthOfASecond)
