@@ -204,6 +204,8 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
         if ((c & 0xC0) == 0x80)
             continue;                         // inside a character
         character++;
+        if (character >= n)
+            break;                            // the glyphs end where the decoder stopped
         if (spaced && phrase[i] != ' ')
             continue;
         const Box& first = before[character];

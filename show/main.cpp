@@ -1,5 +1,6 @@
 // main.cpp -- the program: the command line, the greeting, then the show on the desktop.
 #include "kit/date.h"
+#include "show/compose.h"
 #include "show/desktop.h"
 #include "show/midnight.h"
 #include "show/show.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
     }
+    if (showOptions.compose)
+        PrepareComposeGreeting(&launcherNotes);
     midnightMode = showOptions.greeting.midnight ? 1 : 0;
     if (!advice.message.empty()) {
         std::fprintf(stderr, "nivaflare: %s\n", advice.message.c_str());

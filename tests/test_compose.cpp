@@ -7,6 +7,8 @@
 #include "helpers/show_run.h"
 #include "show/greeting.h"
 #include "show/options.h"
+#include "show/compose.h"
+#include "show/show.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
@@ -51,7 +53,10 @@ struct Compose : ::testing::Test {
         o.keepCall = [](const kit::TraceEntry& e) {
             return e.call == "WindowOpen" || e.call.compare(0, 10, "ControlAdd") == 0 || e.call == "VideoOpenScreen";
         };
-        return RunShowOffscreen(o);
+        PrepareComposeGreeting(&launcherNotes);   // as the program does before the launcher
+        ShowRun run = RunShowOffscreen(o);
+        launcherNotes.clear();
+        return run;
     }
 };
 
