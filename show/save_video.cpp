@@ -153,7 +153,7 @@ bool VideoSave::Start(const std::string& greeting, const std::string& dataDir, i
         return false;
     }
     path = FreeVideoName(folder, year);
-    std::vector<std::string> args = {renderer, "--quiet", "--progress-lines", "--data", dataDir, "--video", path};
+    std::vector<std::string> args = {renderer, "--quiet", "--progress-lines", "--no-replace", "--data", dataDir, "--video", path};
     if (!greeting.empty())
         args.insert(args.end(), {"--greeting", greeting});
     int out[2];
@@ -208,8 +208,11 @@ int VideoSave::Poll()
         size_t end;
         while ((end = partial.find('\n')) != std::string::npos) {
             long long done = 0, total = 0;
-            if (std::sscanf(partial.substr(0, end).c_str(), "%lld %lld", &done, &total) == 2 && total > 0)
+            std::string line = partial.substr(0, end);
+            if (std::sscanf(line.c_str(), "%lld %lld", &done, &total) == 2 && total > 0)
                 permille = (int)(done * 1000 / total);
+            else if (line.compare(0, 8, "written ") == 0)
+                path = line.substr(8);      // the name the video took at the end, never one there before
             partial.erase(0, end + 1);
         }
     }

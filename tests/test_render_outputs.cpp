@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -294,3 +296,32 @@ TEST(RenderOutputs, StoppingWithAStoppedFfmpegKillsIt)
 }
 
 } // namespace
+
+// --no-replace, as Save video runs it: a name already there is never taken, even by two
+// renderers finishing on the same name at once; each goes on to the next free name and
+// says on standard output the name it really wrote.
+TEST(RenderOutputs, NoReplaceNeverTakesANameAlreadyThereEvenWhenTwoRace)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is installed by make setup";
+    std::string dir = MakeTempDir("render-noreplace"), videos = dir + "/videos";
+    ASSERT_EQ(mkdir(videos.c_str(), 0755), 0);
+    std::ofstream(videos + "/show.mp4") << "an earlier video";
+    std::string run = "$RENDER --quiet --progress-lines --no-replace --frames 150 --video " + videos + "/show.mp4";
+    RenderOutcome out = RunRendererScript(run + " > " + dir + "/a.out 2> " + dir + "/a.err & a=$!; " + run + " > " +
+                                          dir + "/b.out 2> " + dir + "/b.err & b=$!; wait $a && wait $b");
+    EXPECT_EQ(out.status, 0) << Text(dir + "/a.err") << Text(dir + "/b.err");
+    EXPECT_EQ(Text(videos + "/show.mp4"), "an earlier video");
+    EXPECT_EQ(FolderListing(videos), "show-2.mp4 show-3.mp4 show.mp4") << "nothing hidden left, nothing replaced";
+    std::set<std::string> written;
+    for (const char* who : {"a", "b"}) {
+        std::string lines = Text(dir + "/" + who + ".out");
+        size_t at = lines.find("written ");
+        ASSERT_NE(at, std::string::npos) << lines;
+        written.insert(lines.substr(at + 8, lines.find('\n', at) - at - 8));
+        EXPECT_NE(Text(dir + "/" + who + ".err").find("show.mp4 was taken; the video is"), std::string::npos);
+    }
+    EXPECT_EQ(written, (std::set<std::string>{videos + "/show-2.mp4", videos + "/show-3.mp4"}));
+    EXPECT_EQ(VideoFrames(videos + "/show-2.mp4"), VideoFrames(videos + "/show-3.mp4"));
+    EXPECT_GT(VideoFrames(videos + "/show-2.mp4"), 100);
+}

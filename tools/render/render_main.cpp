@@ -272,6 +272,7 @@ int main(int argc, char** argv)
     }
     // With a video, its pieces are forked from the one run below; each ends inside it.
     run.writeVideo = format && !gifOnly;
+    run.video.noReplace = run.gif.noReplace = options.noReplace;
     if (run.writeVideo && !run.video.Start(options.videoFile, options.frames + 1, format->kind, options.fps))
         return Error(run.video.failure);
     run.writeGif = gifOnly;
@@ -341,5 +342,14 @@ int main(int argc, char** argv)
     }
     if (run.failed)
         return Error(run.failure);
+    // The name the video really took, for a program that runs this one and for the user.
+    const std::string& written = run.writeGif ? run.gif.WrittenPath() : run.video.WrittenPath();
+    if ((run.writeVideo || run.writeGif) && options.noReplace && written != options.videoFile)
+        std::fprintf(stderr, "nivaflare-render: %s was taken; the video is %s\n", options.videoFile.c_str(),
+                     written.c_str());
+    if ((run.writeVideo || run.writeGif) && options.progressLines) {
+        std::printf("written %s\n", written.c_str());
+        std::fflush(stdout);
+    }
     return 0;
 }
