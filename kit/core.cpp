@@ -1,8 +1,8 @@
 // core.cpp -- the kit's mode, which chooses its back end (the desktop's or offscreen),
 // the present counter, the call trace and KitShutdown.
-#include "kit/backend.h"
+#include "kit/internal/backend.h"
 #include "kit/kit.h"
-#include "kit/trace.h"
+#include "kit/internal/trace.h"
 #include <cstdio>
 
 namespace kit {

@@ -1,8 +1,8 @@
 // mixer.cpp -- the sound slots' voices and MixRender, which resamples every playing voice
 // to 44,100 Hz, pans it, adds the music and limits the sum to 16 bits.
-#include "kit/internal.h"
-#include "kit/limiter.h"
-#include "kit/mixer.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/limiter.h"
+#include "kit/internal/mixer.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

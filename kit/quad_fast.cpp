@@ -1,7 +1,7 @@
 // quad_fast.cpp -- blending rectangles of quad samples onto the 5-6-5 screen,
 // eight pixels at a time with SSE2, and the choice of the AVX2 build where the
 // processor has it. Every path computes exactly BlendPixel's rule.
-#include "kit/quad_blend.h"
+#include "kit/internal/quad_blend.h"
 #include <emmintrin.h>
 
 #define VEC __m128i
@@ -20,7 +20,7 @@
 #define V_MULHI _mm_mulhi_epu16
 #define V_SRLI _mm_srli_epi16
 #define V_SLLI _mm_slli_epi16
-#include "kit/quad_blend_row.h"
+#include "kit/internal/quad_blend_row.h"
 
 namespace kit {
 

@@ -5,7 +5,7 @@
 #ifndef __clang__
 #pragma GCC target("avx2")
 #endif
-#include "kit/quad_blend.h"
+#include "kit/internal/quad_blend.h"
 #include <immintrin.h>
 #ifdef __clang__
 // clang ignores the GCC pragma; this gives every function below the same target.
@@ -28,7 +28,7 @@
 #define V_MULHI _mm256_mulhi_epu16
 #define V_SRLI _mm256_srli_epi16
 #define V_SLLI _mm256_slli_epi16
-#include "kit/quad_blend_row.h"
+#include "kit/internal/quad_blend_row.h"
 
 #undef VEC
 #undef LANES
@@ -62,7 +62,7 @@
 #define V_MULHI _mm_mulhi_epu16
 #define V_SRLI _mm_srli_epi16
 #define V_SLLI _mm_slli_epi16
-#include "kit/quad_blend_row.h"
+#include "kit/internal/quad_blend_row.h"
 
 namespace kit {
 

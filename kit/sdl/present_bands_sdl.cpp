@@ -4,7 +4,7 @@
 // XShmPutImage, and the next band goes into a second image while the server copies
 // the first; a round trip before an image is written again. The bars are filled by
 // the server. The pixels that reach the window are the same.
-#include "kit/present_bands.h"
+#include "kit/sdl/present_bands.h"
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

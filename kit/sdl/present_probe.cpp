@@ -3,8 +3,8 @@
 // when the screen opens, so the probe runs while the launcher is shown. A child that
 // cannot tell (no EGL, no display, no answer in time) counts as software: the window
 // surface works everywhere.
-#include "kit/present_probe.h"
-#include "kit/present_sdl.h"
+#include "kit/sdl/present_probe.h"
+#include "kit/sdl/present_sdl.h"
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>

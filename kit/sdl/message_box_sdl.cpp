@@ -2,8 +2,8 @@
 // painted as the launcher is (face grey, the kit's font, a raised OK button with its
 // focus mark), so it looks the same on X11 and Wayland and needs neither the X core
 // fonts nor a helper program; it lives in this process and ends with it.
-#include "kit/backend_sdl.h"
-#include "kit/window_draw.h"
+#include "kit/sdl/backend_sdl.h"
+#include "kit/internal/window_draw.h"
 #include <SDL.h>
 #include <algorithm>
 #include <string>

@@ -4,11 +4,11 @@
 // With a GPU, a streaming texture in a format the driver takes as it is, filled by
 // the same widening, is scaled by the renderer with vsync. Both put the picture in
 // the same letterbox with the same nearest sampling.
-#include "kit/present_sdl.h"
-#include "kit/present_bands.h"
-#include "kit/events_sdl.h"
-#include "kit/present_convert.h"
-#include "kit/present_probe.h"
+#include "kit/sdl/present_sdl.h"
+#include "kit/sdl/present_bands.h"
+#include "kit/sdl/events_sdl.h"
+#include "kit/sdl/present_convert.h"
+#include "kit/sdl/present_probe.h"
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // renderer). core.cpp picks one when the mode is set; the group files call only
 // through Backend() and hold neither SDL calls nor mode tests.
 #pragma once
-#include "kit/internal.h"
-#include "kit/window_draw.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/window_draw.h"
 #include <cstdint>
 #include <string>
 

@@ -2,9 +2,9 @@
 // backend_sdl.cpp gathers them into the kit's back-end table.
 #pragma once
 #include <string>
-#include "kit/backend.h"
-#include "kit/mixer.h"
-#include "kit/video_sdl.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/mixer.h"
+#include "kit/sdl/video_sdl.h"
 
 namespace kit {
 

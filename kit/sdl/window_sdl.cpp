@@ -1,10 +1,10 @@
 // window_sdl.cpp -- the launcher's desktop side: an SDL window whose surface shows the
 // picture window.cpp paints, its icon, its size on a high-DPI desktop, and SDL's events
 // turned into the launcher's pointer and key handling.
-#include "kit/backend.h"
-#include "kit/events_sdl.h"
-#include "kit/keys_sdl.h"
-#include "kit/backend_sdl.h"
+#include "kit/internal/backend.h"
+#include "kit/sdl/events_sdl.h"
+#include "kit/sdl/keys_sdl.h"
+#include "kit/sdl/backend_sdl.h"
 #include "kit/window.h"
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // and the renderer: each present hands the back buffer and 1/75 s of mixed sound to
 // the options' callbacks and does not wait; the keys, the launcher's one event and the
 // failing services come from the options; the tick count and the date count presents.
-#include "kit/backend.h"
-#include "kit/mixer.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/mixer.h"
 #include <ctime>
 
 namespace kit {

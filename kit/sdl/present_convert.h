@@ -2,7 +2,7 @@
 // scaled to it, the aspect kept, black bars around: nearest sampling, or, where the
 // scale is not a whole number and smoothing is on, bilinear filtering.
 #pragma once
-#include "kit/present_widen.h"
+#include "kit/sdl/present_widen.h"
 #include <vector>
 
 namespace kit {

@@ -4,7 +4,7 @@
 #ifndef __clang__
 #pragma GCC target("avx2")
 #endif
-#include "kit/present_widen.h"
+#include "kit/sdl/present_widen.h"
 #include <immintrin.h>
 #ifdef __clang__
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -28,7 +28,7 @@
         (first) = _mm256_permute2x128_si256(a, b, 0x20);     \
         (second) = _mm256_permute2x128_si256(a, b, 0x31);    \
     } while (0)
-#include "kit/present_widen_row.h"
+#include "kit/sdl/present_widen_row.h"
 
 namespace kit {
 

@@ -1,7 +1,7 @@
-// render.h -- what the screen, sprite, quad and canvas files share beyond
-// internal.h: the sprite store's owners and the resets done at shutdown.
+// sprite_store.h -- what the screen, sprite, quad and canvas files share beyond
+// groups.h: the sprite store's owners and the resets done at shutdown.
 #pragma once
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <memory>
 
 namespace kit {

@@ -1,4 +1,4 @@
-// internal.h -- what the kit's groups share among themselves; not for the show.
+// groups.h -- what the kit's groups share among themselves; not for the show.
 #pragma once
 #include "kit/frame_rate.h"
 #include "kit/offscreen.h"

@@ -2,7 +2,7 @@
 // classic PC scan codes (the show's key table), and the keys the kit answers to itself:
 // Escape, Enter, Tab and Space in the launcher, F11 and Alt+Enter on the screen, M, +
 // and - for the sound. The show's own keys (Escape, F) it reads by scan code.
-#include "kit/keys_sdl.h"
+#include "kit/sdl/keys_sdl.h"
 
 namespace kit {
 

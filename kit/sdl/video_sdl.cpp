@@ -2,12 +2,12 @@
 // monitor (or an 800 x 600 resizable window, or a window another program made), whose
 // pictures go through the present path (present_sdl.cpp), which keeps the 800 x 600
 // aspect with black bars.
-#include "kit/video_sdl.h"
-#include "kit/backend_sdl.h"
-#include "kit/events_sdl.h"
-#include "kit/keys_sdl.h"
-#include "kit/present_probe.h"
-#include "kit/present_sdl.h"
+#include "kit/sdl/video_sdl.h"
+#include "kit/sdl/backend_sdl.h"
+#include "kit/sdl/events_sdl.h"
+#include "kit/sdl/keys_sdl.h"
+#include "kit/sdl/present_probe.h"
+#include "kit/sdl/present_sdl.h"
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>

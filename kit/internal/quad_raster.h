@@ -2,7 +2,7 @@
 // at a drawn size (quad_scale.cpp) and blending rows of samples onto the screen
 // (quad_blend.h). quad.cpp caches the samples and drives both.
 #pragma once
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <cstdint>
 #include <vector>
 

@@ -1,7 +1,7 @@
 // keys_sdl.h -- every key the kit itself answers to, in one place (keys_sdl.cpp): the
 // scan codes of the key table, the launcher's keys, the screen's and the volume's.
 #pragma once
-#include "kit/backend.h"
+#include "kit/internal/backend.h"
 #include <SDL.h>
 
 namespace kit {

@@ -1,6 +1,6 @@
 // events_sdl.cpp -- the desktop's event pump: every pending SDL event goes to each
 // listener in turn.
-#include "kit/events_sdl.h"
+#include "kit/sdl/events_sdl.h"
 
 namespace kit {
 

@@ -1,6 +1,6 @@
 // message_sdl.cpp -- the desktop's message boxes: the kit's own (message_box_sdl.cpp),
 // with the text on standard error instead when no display can show one.
-#include "kit/backend_sdl.h"
+#include "kit/sdl/backend_sdl.h"
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 // the letterbox, the SSE2 widening and the choice of the AVX2 build, the sampling
 // tables and the row loop that repeats a row instead of sampling it again; the
 // bilinear path filters each source row across once and blends two of them down.
-#include "kit/present_convert.h"
-#include "kit/internal.h"
+#include "kit/sdl/present_convert.h"
+#include "kit/internal/groups.h"
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
@@ -21,7 +21,7 @@
 #define V_INTERLEAVE(lo, hi, first, second) \
     (first) = _mm_unpacklo_epi16(lo, hi);   \
     (second) = _mm_unpackhi_epi16(lo, hi)
-#include "kit/present_widen_row.h"
+#include "kit/sdl/present_widen_row.h"
 
 namespace kit {
 

@@ -1,10 +1,10 @@
 // audio_sdl.cpp -- the desktop's audio device: SDL pulls the mix from MixRender on its own
 // thread, through the master volume (M mutes, + and - step it). Without a device the
 // show goes on silently: each present pulls the mix as far as a device would have by then.
-#include "kit/backend_sdl.h"
-#include "kit/events_sdl.h"
-#include "kit/keys_sdl.h"
-#include "kit/mixer.h"
+#include "kit/sdl/backend_sdl.h"
+#include "kit/sdl/events_sdl.h"
+#include "kit/sdl/keys_sdl.h"
+#include "kit/internal/mixer.h"
 #include "kit/sound.h"
 #include <SDL.h>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // window's size: the scaled picture goes out in bands of rows through two small shared
 // memory images, the bars filled by the X server.
 #pragma once
-#include "kit/present_convert.h"
+#include "kit/sdl/present_convert.h"
 #include <cstdint>
 
 struct SDL_Window;

@@ -1,8 +1,8 @@
 // backend_sdl.cpp -- the desktop back end: SDL for the windows, events, keys, message
 // boxes and the audio device, the system's clocks for the tick count and the date.
-#include "kit/backend_sdl.h"
-#include "kit/events_sdl.h"
-#include "kit/present_sdl.h"
+#include "kit/sdl/backend_sdl.h"
+#include "kit/sdl/events_sdl.h"
+#include "kit/sdl/present_sdl.h"
 #include <SDL.h>
 #include <ctime>
 

@@ -2,7 +2,7 @@
 // monotonic clock, so that the time the frame took counts, woken a little early and
 // spinning the last 0.2 ms at most, as the scheduler wakes late. Where vsync already
 // spaced the presents by more than the period, nothing waits.
-#include "kit/video_sdl.h"
+#include "kit/sdl/video_sdl.h"
 #include <cerrno>
 #include <time.h>
 

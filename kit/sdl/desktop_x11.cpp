@@ -1,6 +1,6 @@
 // desktop_x11.cpp -- what the kit asks the X server itself, where SDL has no call: the
 // root window a screensaver plays in, and the desktop's chosen text resolution.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <chrono>

@@ -1,10 +1,10 @@
 // input_sdl.cpp -- the desktop's key table, filled from SDL's key events: what is down
 // now, and what went down since the last poll, so a tap between two polls still counts.
 // A close request, SIGTERM or SIGINT (SDL's quit event) reads as Escape held.
-#include "kit/backend.h"
-#include "kit/events_sdl.h"
+#include "kit/internal/backend.h"
+#include "kit/sdl/events_sdl.h"
 #include "kit/input.h"
-#include "kit/keys_sdl.h"
+#include "kit/sdl/keys_sdl.h"
 #include <cstring>
 
 namespace kit {
