@@ -4,6 +4,7 @@
 // (backend_offscreen.cpp).
 #include "kit/window.h"
 #include "kit/internal/backend.h"
+#include "kit/internal/launcher.h"
 #include "kit/internal/groups.h"
 #include "kit/internal/trace.h"
 #include "kit/internal/window_draw.h"

@@ -1,10 +1,12 @@
-// backend.h -- what a back end gives the kit's groups: one set in the *_sdl.cpp files
-// (the desktop), one in the *_offscreen.cpp files (no display, no device: tests and the
-// renderer). core.cpp picks one when the mode is set; the group files call only
-// through Backend() and hold neither SDL calls nor mode tests.
+// backend.h -- every service a back end gives the kit's groups, and nothing else: one
+// table in kit/sdl/ (the desktop), one in kit/offscreen/ (no display, no device: tests
+// and the renderer). Each back end fills its table by field name, in this order, so a
+// swapped entry fails to compile and a missing one fails BackendTable.EveryEntryIsFilled.
+// core.cpp picks one when the mode is set; the group files call only through Backend()
+// and hold neither SDL calls nor mode tests. What the back ends call back in the groups
+// (the launcher's events) is in launcher.h.
 #pragma once
 #include "kit/internal/groups.h"
-#include "kit/internal/window_draw.h"
 #include <cstdint>
 #include <string>
 
@@ -55,6 +57,12 @@ struct BackendOps {
     int (*waitEventsFor)(int milliseconds);  // the same for at most that long: 1 events, 0 none in time, -1 none ever
     std::string (*clipboardText)();          // the desktop's clipboard as UTF-8, "" when empty
 
+    // ---- The audio device ----
+    // Held around every change the mixing thread must not see half made; returns what
+    // audioUnlock needs back (0: no device open, nothing held).
+    uint32_t (*audioLock)();
+    void (*audioUnlock)(uint32_t held);
+
     // ---- Messages ----
     void (*message)(const char* caption, const char* text, bool information);
 
@@ -67,50 +75,5 @@ struct BackendOps {
 extern const BackendOps sdlBackend;          // backend_sdl.cpp
 extern const BackendOps offscreenBackend;    // backend_offscreen.cpp
 const BackendOps& Backend();                 // the one chosen (core.cpp)
-
-// ---- What the launcher's back ends call in window.cpp ----
-struct LauncherWindow {
-    int id = 0;
-    uintptr_t handle = 0;
-    int width = 0, height = 0, flags = 0;
-    double scale = 1;                         // desktop pixels per layout pixel (the desktop's DPI)
-    void* native = nullptr;                   // the back end's window
-    std::vector<WindowControl> controls;
-    int focus = -1;                           // index into controls
-    int captured = -1;                        // control the mouse went down on
-    int spaceDown = -1;                       // control Space went down on
-    WindowPicture picture;                    // the client area as last painted, at its scale
-};
-
-enum LauncherKey {
-    LAUNCHER_KEY_CLOSE,                       // Escape
-    LAUNCHER_KEY_DEFAULT,                     // Enter: the focused button, else the first
-    LAUNCHER_KEY_NEXT,                        // Tab
-    LAUNCHER_KEY_PREVIOUS,                    // Shift+Tab
-    LAUNCHER_KEY_PRESS,                       // Space down
-    LAUNCHER_KEY_RELEASE,                     // Space up
-    LAUNCHER_KEY_BACKSPACE,                   // in a text field: the character before the insertion point
-    LAUNCHER_KEY_DELETE,                      // the character after it
-    LAUNCHER_KEY_LEFT,
-    LAUNCHER_KEY_RIGHT,
-    LAUNCHER_KEY_HOME,
-    LAUNCHER_KEY_END,
-    LAUNCHER_KEY_PASTE,                       // Ctrl+V, Shift+Insert
-};
-
-void LauncherQueue(int event, int control);              // a kit event for WindowWaitEvent
-void LauncherPointerDown(LauncherWindow* w, int x, int y); // left button, desktop pixels of the window
-void LauncherPointerMove(LauncherWindow* w, int x, int y);
-void LauncherPointerUp(LauncherWindow* w, int x, int y);
-void LauncherKeyAction(LauncherWindow* w, LauncherKey key);
-void LauncherFocusLost(LauncherWindow* w);
-void LauncherTextInput(LauncherWindow* w, const char* utf8); // text typed or composed by the input method
-void LauncherRepaint(LauncherWindow* w);                 // exposed again: painted and shown
-void LauncherClick(int control);                         // the script's click: the button checked, its event alone queued
-bool LauncherAnyOpen();
-const void* WindowIcon(size_t* size);                    // the PNG WindowSetIcon was given, or nullptr
-LauncherWindow* LauncherOfNative(const void* native);    // nullptr for a window that is not a launcher's
-LauncherWindow* LauncherFirst();                         // the first open launcher window with a native one, or nullptr
-
 
 } // namespace kit

@@ -6,14 +6,8 @@
 
 namespace kit {
 
-// ---- The device (audio_sdl.cpp): 44,100 Hz, 16-bit, stereo, its callback is MixRender ----
-bool AudioDeviceOpen();                   // true when a device is open (also when it already was)
-void AudioDeviceClose();                  // closes it and quits SDL's audio subsystem
-bool AudioDeviceIsOpen();
-bool AudioDeviceOrSilence();              // a device, or silent play (one line on stderr); always true
-
-// Holds SDL's audio lock while it lives, so the callback never sees a half-made change.
-// Without an open device (offscreen mode, no device) there is nothing to lock.
+// Holds the back end's audio lock while it lives, so the mixing thread never sees a
+// half-made change. Without an open device (offscreen mode, no device) nothing is held.
 class AudioLock {
 public:
     AudioLock();
@@ -21,7 +15,7 @@ public:
     AudioLock(const AudioLock&) = delete;
     AudioLock& operator=(const AudioLock&) = delete;
 private:
-    uint32_t device;
+    uint32_t held;
 };
 
 // ---- Voices (mixer.cpp): one per sound slot, slot numbers >= 0 ----

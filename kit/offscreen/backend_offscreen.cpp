@@ -3,6 +3,7 @@
 // the options' callbacks and does not wait; the keys, the launcher's one event and the
 // failing services come from the options; the tick count and the date count presents.
 #include "kit/internal/backend.h"
+#include "kit/internal/launcher.h"
 #include "kit/internal/mixer.h"
 #include <ctime>
 
@@ -127,32 +128,38 @@ static int64_t DateNowMilliseconds()
     return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
+// The mixer is pulled on the show's own thread: nothing to hold.
+static uint32_t NoLock() { return 0; }
+static void NoUnlock(uint32_t) {}
+
 const BackendOps offscreenBackend = {
-    ServiceStart,
-    Nothing,
-    VideoStop,
-    Nothing,
-    DesktopProblem,
-    DisplayCount,
-    RootWindow,
-    ScreenChoose,
-    ScreenScale,
-    ScreenOpen,
-    Nothing,
-    Present,
-    Nothing,
-    KeysPoll,
-    WindowOpen,
-    WindowClose,
-    WindowShow,
-    WindowStop,
-    WaitEvents,
-    WaitEventsFor,
-    ClipboardText,
-    Message,
-    Ticks,
-    DateNow,
-    DateNowMilliseconds,
+    .serviceStart = ServiceStart,
+    .soundStop = Nothing,
+    .videoStop = VideoStop,
+    .quit = Nothing,
+    .desktopProblem = DesktopProblem,
+    .displayCount = DisplayCount,
+    .rootWindow = RootWindow,
+    .screenChoose = ScreenChoose,
+    .screenScale = ScreenScale,
+    .screenOpen = ScreenOpen,
+    .screenClose = Nothing,
+    .present = Present,
+    .pumpEvents = Nothing,
+    .keysPoll = KeysPoll,
+    .windowOpen = WindowOpen,
+    .windowClose = WindowClose,
+    .windowShow = WindowShow,
+    .windowStop = WindowStop,
+    .waitEvents = WaitEvents,
+    .waitEventsFor = WaitEventsFor,
+    .clipboardText = ClipboardText,
+    .audioLock = NoLock,
+    .audioUnlock = NoUnlock,
+    .message = Message,
+    .ticks = Ticks,
+    .dateNow = DateNow,
+    .dateNowMilliseconds = DateNowMilliseconds,
 };
 
 } // namespace kit

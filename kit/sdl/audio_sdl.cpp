@@ -142,16 +142,17 @@ void SilentAudioAdvance()
     }
 }
 
-AudioLock::AudioLock() : device(kit::device)
+uint32_t AudioDeviceLock()
 {
     if (device)
         SDL_LockAudioDevice(device);
+    return device;                        // the device held, so a close in between unlocks the right one
 }
 
-AudioLock::~AudioLock()
+void AudioDeviceUnlock(uint32_t held)
 {
-    if (device)
-        SDL_UnlockAudioDevice(device);
+    if (held)
+        SDL_UnlockAudioDevice(held);
 }
 
 } // namespace kit

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include "kit/internal/backend.h"
+#include "kit/internal/launcher.h"
 #include "kit/internal/mixer.h"
 #include "kit/sdl/video_sdl.h"
 
@@ -16,6 +17,14 @@ int  SdlDisplayCount();
 void SdlScreenCloseAll();                 // the window closed and the cap reset
 void SdlPresent(const Surface* screen, int frameCap);
 int  ChosenDisplay();                     // the monitor the command line chose, or -1
+
+// ---- The audio device (audio_sdl.cpp): 44,100 Hz, 16-bit, stereo, its callback is MixRender ----
+bool AudioDeviceOpen();                   // true when a device is open (also when it already was)
+void AudioDeviceClose();                  // closes it and quits SDL's audio subsystem
+bool AudioDeviceIsOpen();
+bool AudioDeviceOrSilence();              // a device, or silent play (one line on stderr); always true
+uint32_t AudioDeviceLock();               // SDL's lock on the open device; the device held, 0 for none
+void AudioDeviceUnlock(uint32_t held);
 
 // ---- Keys (input_sdl.cpp) ----
 void SdlKeyboardStart();                  // an empty key table, filled from now on

@@ -2,6 +2,7 @@
 // scan codes of the key table, the launcher's keys, the screen's and the volume's.
 #pragma once
 #include "kit/internal/backend.h"
+#include "kit/internal/launcher.h"
 #include <SDL.h>
 
 namespace kit {
