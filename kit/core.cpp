@@ -35,7 +35,6 @@ const BackendOps& Backend() { return offscreenActive ? offscreenBackend : sdlBac
 
 bool Failing(unsigned failBit) { return offscreenActive && (offscreen.fail & failBit) != 0; }
 
-int CurrentPass() { return presents; }
 int FrameNumber() { return presents; }
 void CountPresent() { presents++; }
 

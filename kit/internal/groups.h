@@ -11,7 +11,6 @@ namespace kit {
 // ---- Mode (core.cpp) ----
 extern OffscreenOptions offscreen;        // valid while OffscreenActive(); read by the offscreen back end and the trace
 bool Failing(unsigned failBit);           // offscreen mode asked this service to fail
-int  CurrentPass();                       // presents so far
 void CountPresent();                      // called by VideoPresent first thing
 
 // ---- Data files (file_read.cpp) ----

@@ -52,4 +52,21 @@ static inline uint16_t BlendPixel(uint16_t d, uint16_t s, int fs, int fd)
     return (uint16_t)((r << 11) | (g << 5) | b);
 }
 
+// Rows narrower than any vector, one pixel at a time, by the job's rule.
+template <int RULE> static inline void BlendShortRows(const BlendJob& job)
+{
+    uint16_t* d = job.dest;
+    const uint16_t* c = job.colour;
+    const uint16_t* m = job.mask;
+    for (int row = 0; row < job.rows; row++, d += job.destStride) {
+        for (int i = 0; i < job.width; i++)
+            if (RULE == BLEND_RULE_FADE)
+                d[i] = BlendPixel(d[i], 0, job.fs, job.fd);
+            else if (m[i])
+                d[i] = BlendPixel(d[i], c[i], job.fs, job.fd);
+        if (RULE != BLEND_RULE_FADE)
+            c += job.sourceStride, m += job.sourceStride;
+    }
+}
+
 } // namespace kit

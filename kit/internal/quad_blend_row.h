@@ -103,6 +103,33 @@ static inline void FadeTail(uint16_t* d, VEC lanes, const Consts& k)
     V_STORE(d, Select(lanes, Fade565(old, k), old));
 }
 
+// One rule's vector at offset i of a row, and its tail from `back`: the rows of every
+// vector width are written with these. The fade reads no colour or mask (both null).
+template <int RULE>
+static inline void RuleAt(uint16_t* d, const uint16_t* c, const uint16_t* m, int i, const Consts& k)
+{
+    if (RULE == BLEND_RULE_ADD)
+        AddAt(d + i, c + i, k);
+    else if (RULE == BLEND_RULE_COPY)
+        CopyAt(d + i, c + i, m + i);
+    else if (RULE == BLEND_RULE_MIX)
+        MixAt(d + i, c + i, m + i, k);
+    else
+        FadeAt(d + i, k);
+}
+template <int RULE>
+static inline void RuleTail(uint16_t* d, const uint16_t* c, const uint16_t* m, int back, VEC lanes, const Consts& k)
+{
+    if (RULE == BLEND_RULE_ADD)
+        AddTail(d + back, c + back, lanes, k);
+    else if (RULE == BLEND_RULE_COPY)
+        CopyTail(d + back, c + back, m + back, lanes);
+    else if (RULE == BLEND_RULE_MIX)
+        MixTail(d + back, c + back, m + back, lanes, k);
+    else
+        FadeTail(d + back, lanes, k);
+}
+
 // The last k < LANES pixels of a row at least LANES long, as one vector that
 // ends at the row's end: its first LANES - k lanes are done already and are
 // written back unchanged.

@@ -35,7 +35,7 @@ static bool ScreenOpen(int, int, const char*) { return !Failing(FAIL_OPEN_SCREEN
 
 static void Present(const Surface* screen, int)
 {
-    int pass = CurrentPass() - 1;
+    int pass = FrameNumber() - 1;
     if (screen && offscreen.onPresent)
         offscreen.onPresent(pass, screen->pixels.data());
     int16_t stereo[2 * MIX_FRAMES_PER_PRESENT];
@@ -47,7 +47,7 @@ static void Present(const Surface* screen, int)
 static void KeysPoll(bool held[KEY_COUNT])
 {
     for (int k = 0; k < KEY_COUNT; k++)
-        held[k] = offscreen.keyHeld && offscreen.keyHeld(CurrentPass(), k);
+        held[k] = offscreen.keyHeld && offscreen.keyHeld(FrameNumber(), k);
 }
 
 // The launcher is only its record: a handle, no window.
@@ -93,29 +93,33 @@ static void Message(const char* caption, const char* text, bool)
 static uint32_t Ticks()
 {
     return offscreen.tickStart +
-           (uint32_t)((unsigned long long)CurrentPass() * 1000ull / FRAMES_PER_SECOND);
+           (uint32_t)((unsigned long long)FrameNumber() * 1000ull / FRAMES_PER_SECOND);
 }
 
 // A fixed clock counts presents: pass p is clock + p / clockRate seconds.
 static int64_t ClockMilliseconds()
 {
     int rate = offscreen.clockRate > 0 ? offscreen.clockRate : FRAMES_PER_SECOND;
-    return offscreen.clock * 1000 + (int64_t)CurrentPass() * 1000 / rate;
+    return offscreen.clock * 1000 + (int64_t)FrameNumber() * 1000 / rate;
+}
+
+int64_t OffscreenYearDate(int year)
+{
+    std::tm t{};                          // far from either new year, whatever the zone
+    t.tm_year = year - 1900;
+    t.tm_mon = 6;
+    t.tm_mday = 1;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    return (int64_t)std::mktime(&t);
 }
 
 static int64_t DateNow()
 {
     if (offscreen.clock > 0)
         return ClockMilliseconds() / 1000;
-    if (offscreen.year > 0) {
-        std::tm t{};                      // noon of 1 July of that year
-        t.tm_year = offscreen.year - 1900;
-        t.tm_mon = 6;
-        t.tm_mday = 1;
-        t.tm_hour = 12;
-        t.tm_isdst = -1;
-        return (int64_t)std::mktime(&t);
-    }
+    if (offscreen.year > 0)
+        return OffscreenYearDate(offscreen.year);
     return (int64_t)std::time(nullptr);
 }
 

@@ -4,6 +4,7 @@
 // fonts nor a helper program; it lives in this process and ends with it.
 #include "kit/sdl/backend_sdl.h"
 #include "kit/internal/window_draw.h"
+#include "kit/sdl/keys_sdl.h"
 #include <SDL.h>
 #include <algorithm>
 #include <string>
@@ -143,20 +144,21 @@ bool ShowOwnMessageBox(const char* caption, const char* text)
                      e.window.event == SDL_WINDOWEVENT_SHOWN)
                 Paint(window, &picture, controls);
             break;
-        case SDL_KEYDOWN: {
-            SDL_Scancode key = e.key.keysym.scancode;
-            if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER || key == SDL_SCANCODE_ESCAPE)
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            // The launcher's keys: Escape and Enter close, Space works the button.
+            LauncherKey key;
+            if (!LauncherKeyOf(e, &key))
+                break;
+            if (key == LAUNCHER_KEY_CLOSE || key == LAUNCHER_KEY_DEFAULT)
                 done = true;
-            else if (key == SDL_SCANCODE_SPACE && !button.pushed) {
+            else if (key == LAUNCHER_KEY_PRESS && !button.pushed) {
                 button.pushed = true;
                 Paint(window, &picture, controls);
-            }
-            break;
-        }
-        case SDL_KEYUP:
-            if (e.key.keysym.scancode == SDL_SCANCODE_SPACE && button.pushed)
+            } else if (key == LAUNCHER_KEY_RELEASE && button.pushed)
                 done = true;
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT && Inside(button, e.button.x, e.button.y)) {
                 button.pushed = true;

@@ -218,7 +218,7 @@ static const uint16_t* ShownPixels(const Surface& screen)
     static std::vector<uint16_t> frozen;
     if (!freeze)
         return screen.pixels.data();
-    int pass = CurrentPass() - 1;
+    int pass = FrameNumber() - 1;
     if (pass == std::atoi(freeze))
         frozen = screen.pixels;
     return frozen.size() == screen.pixels.size() ? frozen.data() : screen.pixels.data();
