@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-int midnightMode;
 
 static bool aiming;                // a midnight ahead to aim at
 static int64_t midnightMs;         // that midnight, milliseconds since 1970

@@ -27,7 +27,6 @@
 #define LAUNCHER_HEIGHT  170
 #define NOTE_HEIGHT      16
 
-std::vector<std::string> launcherNotes;
 
 static void SetFirstValues()
 {

@@ -2,11 +2,10 @@
 // Public operations call KIT_TRACE once at entry and call only internal
 // functions, never another public operation, so each call is recorded once.
 #pragma once
-#include "kit/offscreen.h"
+#include "kit/internal/groups.h"
 #include <initializer_list>
 
 namespace kit {
-extern bool tracing;                                           // true while onTrace is set
 void Trace(const char* call, std::initializer_list<TraceArg> args);
 }
 
@@ -14,6 +13,6 @@ void Trace(const char* call, std::initializer_list<TraceArg> args);
 // frame (QuadDraw) pays one test when nothing traces.
 #define KIT_TRACE(call, ...) \
     do { \
-        if (__builtin_expect(kit::tracing, 0)) \
+        if (__builtin_expect(kit::mode.tracing, 0)) \
             [&]() __attribute__((noinline, cold)) { kit::Trace(call, {__VA_ARGS__}); }(); \
     } while (0)

@@ -9,8 +9,11 @@
 
 namespace kit {
 
-static int scriptedWaits = 0;             // WindowWaitEvent calls since the launcher opened
-static uintptr_t nextHandle = 1;          // the launcher windows' handles, counted
+// The back end's own state, beside the kit's mode (whose options it plays from).
+static struct OffscreenState {
+    int scriptedWaits = 0;                // WindowWaitEvent calls since the launcher opened
+    uintptr_t nextHandle = 1;             // the launcher windows' handles, counted
+} state;
 
 static bool ServiceStart(Service service)
 {
@@ -36,18 +39,18 @@ static bool ScreenOpen(int, int, const char*) { return !Failing(FAIL_OPEN_SCREEN
 static void Present(const Surface* screen, int)
 {
     int pass = FrameNumber() - 1;
-    if (screen && offscreen.onPresent)
-        offscreen.onPresent(pass, screen->pixels.data());
+    if (screen && mode.offscreen.onPresent)
+        mode.offscreen.onPresent(pass, screen->pixels.data());
     int16_t stereo[2 * MIX_FRAMES_PER_PRESENT];
     MixRender(stereo, MIX_FRAMES_PER_PRESENT);
-    if (offscreen.onAudio)
-        offscreen.onAudio(pass, stereo, MIX_FRAMES_PER_PRESENT);
+    if (mode.offscreen.onAudio)
+        mode.offscreen.onAudio(pass, stereo, MIX_FRAMES_PER_PRESENT);
 }
 
 static void KeysPoll(bool held[KEY_COUNT])
 {
     for (int k = 0; k < KEY_COUNT; k++)
-        held[k] = offscreen.keyHeld && offscreen.keyHeld(FrameNumber(), k);
+        held[k] = mode.offscreen.keyHeld && mode.offscreen.keyHeld(FrameNumber(), k);
 }
 
 // The launcher is only its record: a handle, no window.
@@ -55,8 +58,8 @@ static bool WindowOpen(LauncherWindow* w, int, int, const char*)
 {
     if (Failing(FAIL_WINDOW_OPEN))
         return false;
-    w->handle = nextHandle++;
-    scriptedWaits = 0;
+    w->handle = state.nextHandle++;
+    state.scriptedWaits = 0;
     return true;
 }
 
@@ -65,15 +68,15 @@ static void WindowShow(LauncherWindow*) {}
 
 static void WindowStop()
 {
-    scriptedWaits = 0;
-    nextHandle = 1;
+    state.scriptedWaits = 0;
+    state.nextHandle = 1;
 }
 
 // The script's one event (a click on START, control 1), then close requests, so a
 // caller that keeps waiting always gets out.
 static bool WaitEvents()
 {
-    if (scriptedWaits++ == 0 && offscreen.launcher == LAUNCHER_START) {
+    if (state.scriptedWaits++ == 0 && mode.offscreen.launcher == LAUNCHER_START) {
         LauncherClick(1);
         return true;
     }
@@ -82,25 +85,25 @@ static bool WaitEvents()
 
 static int WaitEventsFor(int) { return WaitEvents() ? 1 : -1; }
 
-static std::string ClipboardText() { return offscreen.clipboard; }
+static std::string ClipboardText() { return mode.offscreen.clipboard; }
 
 static void Message(const char* caption, const char* text, bool)
 {
-    if (offscreen.onMessage)
-        offscreen.onMessage(caption, text);
+    if (mode.offscreen.onMessage)
+        mode.offscreen.onMessage(caption, text);
 }
 
 static uint32_t Ticks()
 {
-    return offscreen.tickStart +
+    return mode.offscreen.tickStart +
            (uint32_t)((unsigned long long)FrameNumber() * 1000ull / FRAMES_PER_SECOND);
 }
 
 // A fixed clock counts presents: pass p is clock + p / clockRate seconds.
 static int64_t ClockMilliseconds()
 {
-    int rate = offscreen.clockRate > 0 ? offscreen.clockRate : FRAMES_PER_SECOND;
-    return offscreen.clock * 1000 + (int64_t)FrameNumber() * 1000 / rate;
+    int rate = mode.offscreen.clockRate > 0 ? mode.offscreen.clockRate : FRAMES_PER_SECOND;
+    return mode.offscreen.clock * 1000 + (int64_t)FrameNumber() * 1000 / rate;
 }
 
 int64_t OffscreenYearDate(int year)
@@ -116,16 +119,16 @@ int64_t OffscreenYearDate(int year)
 
 static int64_t DateNow()
 {
-    if (offscreen.clock > 0)
+    if (mode.offscreen.clock > 0)
         return ClockMilliseconds() / 1000;
-    if (offscreen.year > 0)
-        return OffscreenYearDate(offscreen.year);
+    if (mode.offscreen.year > 0)
+        return OffscreenYearDate(mode.offscreen.year);
     return (int64_t)std::time(nullptr);
 }
 
 static int64_t DateNowMilliseconds()
 {
-    if (offscreen.clock > 0)
+    if (mode.offscreen.clock > 0)
         return ClockMilliseconds();
     std::timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
