@@ -9,6 +9,7 @@
 #include "show/options.h"
 #include "show/compose.h"
 #include "show/show.h"
+#include "show/state.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
