@@ -334,8 +334,16 @@ static void ShowSaving(bool running)
     ControlEnable(CONTROL_SAVE, !running && composedOk && saveProblem.empty());
 }
 
+static void HangUpAsTerm(int) { kill(getpid(), SIGTERM); }
+
 bool RunComposeLauncher()
 {
+    // A hang-up (the terminal closed) ends the launcher as SIGTERM does, so a save in
+    // progress is cancelled rather than left to its renderer.
+    struct sigaction hangup = {};
+    hangup.sa_handler = HangUpAsTerm;
+    sigemptyset(&hangup.sa_mask);
+    sigaction(SIGHUP, &hangup, nullptr);
     VideoSave save;
     std::string savedPath;
     int lastControl = 0;

@@ -1,5 +1,6 @@
 // render_atomic.cpp -- hidden names, renamed when complete, removed when not.
 #include "render_atomic.h"
+#include "common/stale_temps.h"
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -11,25 +12,7 @@
 
 static std::string Because(int error) { return std::string(": ") + std::strerror(error); }
 
-std::string TempNameBeside(const std::string& path, int* suffixLength)
-{
-    size_t slash = path.find_last_of('/');
-    std::string dir = path.substr(0, slash + 1), base = path.substr(slash + 1);
-    size_t dot = base.find_last_of('.');
-    std::string stem = base, ext;
-    if (dot != std::string::npos && dot > 0) {
-        stem = base.substr(0, dot);
-        ext = base.substr(dot);
-    }
-    // "." and "-XXXXXX" add eight bytes; a name near the limit gives up the end of its stem.
-    const size_t limit = NAME_MAX;
-    if (ext.size() > limit - 9)
-        ext.clear();
-    if (stem.size() + ext.size() + 8 > limit)
-        stem.resize(limit - 8 - ext.size());
-    *suffixLength = (int)ext.size();
-    return dir + "." + stem + "-XXXXXX" + ext;
-}
+std::string TempNameBeside(const std::string& path, int* suffixLength) { return TempNameWithPid(path, suffixLength); }
 
 bool RenameNoReplace(const std::string& from, std::string* to)
 {
@@ -157,7 +140,7 @@ bool OutputFolder::Open(const std::string& path, std::string* error)
         }
         made = true;
     }
-    std::string name = path + "/.nivaflare-render-XXXXXX";
+    std::string name = path + "/.nivaflare-render-" + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> buf(name.begin(), name.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// "/a/b/show.mp4" -> "/a/b/.show-XXXXXX.mp4" for mkstemps: hidden, in the same folder (so
+// "/a/b/show.mp4" -> "/a/b/.show-PID-XXXXXX.mp4" for mkstemps: hidden, in the same folder (so
 // the rename is atomic), with the extension kept; a long stem is cut so the name still
 // fits the folder's limit. *suffixLength: the length of the kept extension.
 std::string TempNameBeside(const std::string& path, int* suffixLength);

@@ -12,6 +12,8 @@
 #include "render_paths.h"
 #include "render_signals.h"
 #include "render_video.h"
+#include "render_atomic.h"
+#include "common/stale_temps.h"
 #include "render_gif.h"
 #include "render_progress.h"
 #include "show/data_folder.h"
@@ -231,6 +233,11 @@ int main(int argc, char** argv)
     // becomes the current one.
     if (!ResolveOutputPaths(&options, &error))
         return Refuse(error);
+    // What killed runs left beside these outputs (their writers are gone) goes first.
+    for (const std::string* target : {&options.videoFile, &options.wavFile, &options.traceFile, &options.pngDir,
+                                      &options.patternsDir})
+        if (!target->empty() && *target != "-" && !IsStreamTarget(*target))
+            RemoveStaleTempsOf(*target);
     if (!options.videoFile.empty() && !VideoFormatOf(options.videoFile))
         return Refuse("--video makes " + VideoEndingsThatWork() + " files, not '" + options.videoFile + "'");
     const VideoFormat* format = options.videoFile.empty() ? nullptr : VideoFormatOf(options.videoFile);
