@@ -30,7 +30,7 @@ std::string TempNameWithPid(const std::string& path, int* suffixLength)
 }
 
 // The writer's pid in a hidden temporary name, 0 when the name is not one.
-static pid_t WriterOf(const std::string& name, const std::string& prefix)
+static pid_t WriterOf(const std::string& name, const std::string& prefix, bool exact)
 {
     if (name.size() < 2 || name[0] != '.' || name.compare(1, prefix.size(), prefix) != 0)
         return 0;
@@ -40,7 +40,9 @@ static pid_t WriterOf(const std::string& name, const std::string& prefix)
     if (end < 9 || name[end - 7] != '-')
         return 0;
     size_t pidEnd = end - 7, pidStart = name.find_last_of('-', pidEnd - 1);
-    if (pidStart == std::string::npos || pidStart + 1 >= pidEnd || pidStart < 1 + prefix.size())
+    // An exact stem is all that comes before "-PID"; a prefix begins it.
+    if (pidStart == std::string::npos || pidStart + 1 >= pidEnd ||
+        (exact ? pidStart != 1 + prefix.size() : pidStart < prefix.size()))
         return 0;
     std::string digits = name.substr(pidStart + 1, pidEnd - pidStart - 1);
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
@@ -68,19 +70,21 @@ static void RemoveTree(const std::string& path)
     }
 }
 
-void RemoveStaleTemps(const std::string& folder, const std::string& prefix)
+static void RemoveStale(const std::string& folder, const std::string& prefix, bool exact)
 {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return;
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        pid_t pid = WriterOf(name, prefix);
+        pid_t pid = WriterOf(name, prefix, exact);
         if (pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
             RemoveTree(folder + "/" + name);
     }
     closedir(dir);
 }
+
+void RemoveStaleTemps(const std::string& folder, const std::string& prefix) { RemoveStale(folder, prefix, false); }
 
 void RemoveStaleTempsOf(const std::string& target)
 {
@@ -91,8 +95,8 @@ void RemoveStaleTempsOf(const std::string& target)
     std::string stem = dot != std::string::npos && dot > 0 ? base.substr(0, dot) : base;
     if (folder.empty())
         folder = "/";
-    RemoveStaleTemps(folder, stem + "-");
+    RemoveStale(folder, stem, true);
     struct stat st;
     if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        RemoveStaleTemps(target, "nivaflare-render-");
+        RemoveStale(target, "nivaflare-render", true);
 }

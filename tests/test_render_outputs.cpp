@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 #include <set>
 #include <sys/stat.h>
 
@@ -209,6 +210,11 @@ TEST(RenderOutputs, ARelativeTmpdirAndALongNameWork)
     EXPECT_EQ(VideoFrames(dir + "/v.mp4"), 61);
     EXPECT_EQ(FolderListing(dir + "/tmp"), "");
     EXPECT_EQ(ReadFileBytes(dir + "/" + longName).empty(), false);
+    // A relative TMPDIR names no one place: it is not used, even when it is no folder.
+    ASSERT_TRUE(WriteFileBytes(dir + "/notafolder", {1}));
+    out = RunRendererScript("cd " + dir + " && TMPDIR=notafolder \"$RENDER\" --frames 60 --fps 75 --video r.mp4");
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(VideoFrames(dir + "/r.mp4"), 61);
     // A TMPDIR that is not a folder fails before the show.
     std::string file = dir + "/plain";
     ASSERT_TRUE(WriteFileBytes(file, {1}));
@@ -324,4 +330,37 @@ TEST(RenderOutputs, NoReplaceNeverTakesANameAlreadyThereEvenWhenTwoRace)
     EXPECT_EQ(written, (std::set<std::string>{videos + "/show-2.mp4", videos + "/show-3.mp4"}));
     EXPECT_EQ(VideoFrames(videos + "/show-2.mp4"), VideoFrames(videos + "/show-3.mp4"));
     EXPECT_GT(VideoFrames(videos + "/show-2.mp4"), 100);
+}
+
+// A renderer killed outright leaves its hidden file, named with its pid; the next start
+// beside that output removes it, and only it: a live writer's and names of other shapes stay.
+TEST(RenderOutputs, AKilledRunsHiddenFileCarriesItsPidAndTheNextStartRemovesIt)
+{
+    std::string dir = MakeTempDir("render-stale");
+    std::string errors = dir + "/errors.txt";
+    pid_t render = RenderStart("--frames 200000 --wav " + dir + "/out/v.wav", "", errors);
+    ASSERT_EQ(mkdir((dir + "/out").c_str(), 0755), 0);
+    std::string hidden;
+    for (int k = 0; k < 400 && hidden.empty(); k++) {     // until it has begun its file
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/out"))
+            hidden = e.path().filename().string();
+        if (hidden.empty())
+            usleep(25 * 1000);
+    }
+    ASSERT_FALSE(hidden.empty()) << "the renderer began no file";
+    EXPECT_EQ(hidden.rfind(".v-" + std::to_string(render) + "-", 0), 0u) << hidden;
+    kill(render, SIGKILL);
+    RenderWait(render, errors);
+    ASSERT_EQ(FolderListing(dir + "/out"), hidden) << "a kill leaves the hidden file (for the next start)";
+
+    // A live writer's (this test's own pid) and a name that is no temporary one stay.
+    std::string live = ".v-" + std::to_string(getpid()) + "-abcdef.wav";
+    std::ofstream(dir + "/out/" + live) << "live";
+    std::ofstream(dir + "/out/.v-notes.wav") << "mine";
+    RenderOutcome out = RunRenderer("--frames 10 --wav " + dir + "/out/v.wav");
+    EXPECT_EQ(out.status, 0) << out.errors;
+    std::set<std::string> want = {".v-notes.wav", live, "v.wav"}, got;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/out"))
+        got.insert(e.path().filename().string());
+    EXPECT_EQ(got, want);
 }
