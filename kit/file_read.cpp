@@ -3,6 +3,9 @@
 // opening it never blocks. Bare names are found in the data folder.
 #include "kit/internal/groups.h"
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
@@ -23,6 +26,23 @@ static std::string InDataFolder(const char* path)
     return dataFolder + "/" + path;
 }
 
+void WarnSkippedDataFile(const char* path, const std::string& why)
+{
+    // One line a file, however many slots load it.
+    static std::set<std::string> warned;
+    if (!path || !warned.insert(path).second)
+        return;
+    // Named where it is, so the line says which file to look at.
+    std::string where = InDataFolder(path);
+    if (where[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here))
+            where = std::string(here) + "/" + where;
+    }
+    std::fprintf(stderr, "%s: data file %s skipped: %s\n", program_invocation_short_name, where.c_str(),
+                 why.c_str());
+}
+
 bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out)
 {
     out->clear();
@@ -30,10 +50,18 @@ bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned cha
         return false;
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
     int fd = open(InDataFolder(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // A missing file is the quiet case (the show runs without its data); anything else is said.
+        if (errno != ENOENT && errno != ENOTDIR)
+            WarnSkippedDataFile(path, std::strerror(errno));
         return false;
+    }
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && (uint64_t)st.st_size <= maxBytes;
+    if (!ok)
+        WarnSkippedDataFile(path, !S_ISREG(st.st_mode) ? "not a regular file"
+                                  : st.st_size == 0    ? "empty"
+                                                       : "larger than " + std::to_string(maxBytes >> 20) + " MiB");
     if (ok) {
         // The size is the size as opened; a file that grows meanwhile is read only so far,
         // one that shrinks is refused as cut short.
@@ -48,6 +76,8 @@ bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned cha
             got += (size_t)n;
         }
         ok = got == out->size();
+        if (!ok)
+            WarnSkippedDataFile(path, "cut short while read");
     }
     close(fd);
     if (!ok)

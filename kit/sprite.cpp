@@ -193,7 +193,10 @@ int SpriteLoadFile(int n, const char* path, int mode)
     std::vector<uint8_t> bytes;
     if (!ReadRegularFile(path, SPRITE_FILE_MAX_BYTES, &bytes))
         return 0;
-    return LoadDecoded(n, bytes.data(), bytes.size(), mode);
+    int loaded = LoadDecoded(n, bytes.data(), bytes.size(), mode);
+    if (!loaded)
+        WarnSkippedDataFile(path, "not a PNG or JPEG picture that decodes");
+    return loaded;
 }
 
 void SpriteSetKeyColour(int n, int red, int green, int blue)
