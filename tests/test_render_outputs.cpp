@@ -364,3 +364,22 @@ TEST(RenderOutputs, AKilledRunsHiddenFileCarriesItsPidAndTheNextStartRemovesIt)
         got.insert(e.path().filename().string());
     EXPECT_EQ(got, want);
 }
+
+// --frames N means what its help says: N passes, PNG frames 1 to N, and a video of N+1
+// (the black screen before the first pass, then one a pass).
+TEST(RenderOutputs, FramesMeansWhatItsHelpSays)
+{
+    RenderOutcome help = RunRendererScript("$RENDER --help >&2");
+    EXPECT_NE(help.errors.find("PNG frames 1..N; a video holds\n                       N+1"), std::string::npos)
+        << help.errors;
+    std::string dir = MakeTempDir("render-frames");
+    RenderOutcome out = RunRenderer("--frames 5 --png " + dir + "/png");
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(FolderListing(dir + "/png"),
+              "frame-00001.png frame-00002.png frame-00003.png frame-00004.png frame-00005.png");
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is installed by make setup";
+    out = RunRenderer("--frames 5 --fps 75 --video " + dir + "/v.mp4");
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(VideoFrames(dir + "/v.mp4"), 6);
+}
