@@ -3,7 +3,6 @@
 // opening it never blocks. Bare names are found in the data folder.
 #include "kit/internal/groups.h"
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <fcntl.h>
@@ -14,6 +13,10 @@
 static std::string dataFolder;             // where bare data file names are looked for; empty: here
 
 void KitSetDataFolder(const char* folder) { dataFolder = folder ? folder : ""; }
+
+static void (*skippedReporter)(const char* path, const char* why) = nullptr;
+
+void KitSetSkippedFileReporter(void (*report)(const char* path, const char* why)) { skippedReporter = report; }
 
 namespace kit {
 
@@ -28,9 +31,9 @@ static std::string InDataFolder(const char* path)
 
 void WarnSkippedDataFile(const char* path, const std::string& why)
 {
-    // One line a file, however many slots load it.
+    // Once a file, however many slots load it.
     static std::set<std::string> warned;
-    if (!path || !warned.insert(path).second)
+    if (!skippedReporter || !path || !warned.insert(path).second)
         return;
     // Named where it is, so the line says which file to look at.
     std::string where = InDataFolder(path);
@@ -39,8 +42,7 @@ void WarnSkippedDataFile(const char* path, const std::string& why)
         if (getcwd(here, sizeof here))
             where = std::string(here) + "/" + where;
     }
-    std::fprintf(stderr, "%s: data file %s skipped: %s\n", program_invocation_short_name, where.c_str(),
-                 why.c_str());
+    skippedReporter(where.c_str(), why.c_str());
 }
 
 bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out)

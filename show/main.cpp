@@ -1,5 +1,7 @@
 // main.cpp -- the program: the command line, the greeting, then the show on the desktop.
+#include "common/skipped_files.h"
 #include "kit/date.h"
+#include "kit/kit.h"
 #include "show/compose.h"
 #include "show/desktop.h"
 #include "show/midnight.h"
@@ -10,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    KitSetSkippedFileReporter(ReportSkippedDataFile);   // a data file left out is said, once
     int code = ParseOptions(argc, argv, &showOptions, stdout, stderr);
     if (code >= 0)
         return code;

@@ -13,7 +13,9 @@
 #include "render_signals.h"
 #include "render_video.h"
 #include "render_atomic.h"
+#include "common/skipped_files.h"
 #include "common/stale_temps.h"
+#include "kit/kit.h"
 #include "render_gif.h"
 #include "render_progress.h"
 #include "show/data_folder.h"
@@ -203,6 +205,7 @@ static void EndOutputs(RenderRun& run)
 
 int main(int argc, char** argv)
 {
+    KitSetSkippedFileReporter(ReportSkippedDataFile);   // a data file left out is said, once
     RenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, &options, &error))

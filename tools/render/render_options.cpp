@@ -271,7 +271,8 @@ bool SetNoReplace(void* s, const char*, std::string*)
 const OptionRow table[] = {
     {"frames", "N", "passes of the frame loop to run (default 6933: the\n"
                     "fireworks' first minute): PNG frames 1..N; a video holds\n"
-                    "N+1, the black screen before the first pass and one a pass",
+                    "N+1, the black screen before the first pass, then\n"
+                    "one a pass",
      SetFrames},
     {"png", "DIR", "write frames as DIR/frame-NNNNN.png (800 x 600 RGB)", SetPng},
     {"png-frames", "LIST", "which frames, e.g. 1,150,2434-2440\n(default: all with --png)", SetPngFrames},
@@ -292,8 +293,9 @@ const OptionRow table[] = {
                             "FILE-2, FILE-3 ... (the first free name at the end)",
      SetNoReplace},
     {"quiet", nullptr, "no progress line on a terminal", SetQuiet},
-    {"progress-lines", nullptr, "progress as lines 'DONE TOTAL' on standard output,\nfor a program that runs this one, "
-                                "and at the end\n'written FILE', the video's name",
+    {"progress-lines", nullptr, "progress as lines 'DONE TOTAL' on standard output,\n"
+                                "for a program that runs this one, and at the end\n"
+                                "'written FILE', the video's name",
      SetProgressLines},
     {"trace", "FILE", "write every kit call the show makes as JSON Lines", SetTrace},
     {"trace-only", "LIST", "keep only calls whose names begin with these prefixes,\ne.g. Sound,Music", SetTraceOnly},
