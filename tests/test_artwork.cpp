@@ -31,6 +31,7 @@ std::vector<Expected> AllImages()
         {"sprite-102.jpg", 299, 97, JPEG_BASELINE},  {"sprite-103.jpg", 123, 136, JPEG_BASELINE},
         {"sprite-274.png", 77, 88, PNG_RGB},         {"sprite-275.png", 64, 64, PNG_RGB},
         {"icon.png", 32, 32, PNG_RGB},
+        {"sprite-3.png", 48, 48, PNG_RGB},           {"sprite-4.png", 8, 8, PNG_RGB},
     };
     auto add = [&](const std::string& name, int w, int h, Kind kind) { all.push_back({name, w, h, kind}); };
     for (int n = 15; n <= 38; n++)
@@ -41,6 +42,8 @@ std::vector<Expected> AllImages()
     }
     for (int n = 270; n <= 273; n++)
         add("sprite-" + std::to_string(n) + ".png", 77, 88, PNG_PALETTE);
+    for (int n = 40; n <= 44; n++)
+        add("sprite-" + std::to_string(n) + ".png", 390, 370, PNG_PALETTE);
     return all;
 }
 
@@ -135,7 +138,7 @@ TEST(Artwork, ImagesFolderHoldsExactlyTheCompiledInSet)
     std::set<std::string> want;
     for (const Expected& e : AllImages())
         want.insert(e.name);
-    ASSERT_EQ(want.size(), 51u);
+    ASSERT_EQ(want.size(), 58u);
     std::set<std::string> have;
     DIR* dir = opendir(SourcePath("assets/images").c_str());
     ASSERT_NE(dir, nullptr);
