@@ -5,7 +5,7 @@
 #include "helpers/fixtures.h"
 #include "helpers/show_run.h"
 #include "kit/date.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/kit.h"
 #include "kit/quad.h"
 #include "kit/video.h"
