@@ -10,6 +10,7 @@
 #include "kit/quad.h"
 #include "kit/video.h"
 #include "show/midnight.h"
+#include "show/party_clock.h"
 #include "show/state.h"
 #include <algorithm>
 #include <array>
@@ -478,5 +479,29 @@ TEST(Midnight, TheRoomsClockShowsTheLocalTime)
         EXPECT_GE(InkToward(frame, c.minuteHand), 0.8) << "the minute hand at " << c.minuteHand;
         for (double elsewhere : {30.0, 90.0, 180.0, 270.0, c.minuteHand == 0 ? 330.0 : 0.0})
             EXPECT_LE(InkToward(frame, elsewhere), 0.2) << "no hand at " << elsewhere;
+    }
+}
+
+// The hands turn as a wall clock's do: the minute hand a full turn an hour, the hour hand
+// a full turn in twelve, both moving on between the marks.
+TEST(Midnight, TheClockHandsPointAtTheTime)
+{
+    struct Case {
+        int hour, minute, second, ms;
+        double hourHand, minuteHand;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {12, 0, 0, 0, 0, 0},
+        {15, 0, 0, 0, 90, 0},
+        {18, 30, 0, 0, 195, 180},
+        {23, 59, 30, 0, 359.75, 357},
+        {11, 55, 0, 0, 357.5, 330},
+        {0, 0, 0, 500, 0.0042, 0.05},   // half a second: a twentieth of a degree
+    };
+    for (const Case& c : cases) {
+        double hourHand, minuteHand;
+        PartyClockAngles(c.hour, c.minute, c.second, c.ms, &hourHand, &minuteHand);
+        EXPECT_NEAR(minuteHand, c.minuteHand, 1e-9) << c.hour << ":" << c.minute << ":" << c.second;
+        EXPECT_NEAR(hourHand, c.hourHand, 0.01) << c.hour << ":" << c.minute << ":" << c.second;
     }
 }
