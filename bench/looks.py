@@ -361,15 +361,15 @@ def cmd_cork(images, png_dir):
 def countdown_light(shaded, bare):
     """Light left by the darkening (shaded over bare luminance), summed down (or across) a
     band: leftward and rightward from the figures over rows 40-110 (one figure's glow ends
-    inside 360-440), downward under them over columns 340-460 (every glow ends above row 150). Lines where most pixels are
-    brighter shaded than bare (snow, the glow) are skipped at the start; a step where the
+    inside 360-440), downward under them over columns 340-460 (every glow ends above row 150). Pixels brighter shaded than bare (snow, the glow) are left out, and the
+    profile starts two lines past the last line near the figures that had any; a step where the
     backdrop itself changes (the horizon) is the picture's, not the darkening's."""
     keep = (shaded <= bare * 1.02) & (bare > 8)
     def profile(rows, cols, axis):
         w = keep[rows, cols]
         num = np.where(w, shaded[rows, cols], 0).sum(axis)
         den = np.where(w, bare[rows, cols], 0).sum(axis)
-        full = w.sum(axis) >= 0.5 * w.shape[axis]
+        full = w.sum(axis) >= 0.95 * w.shape[axis]
         return num / np.maximum(den, 1), den / np.maximum(w.sum(axis), 1), full
     left = profile(slice(40, 111), slice(150, 361), 0)
     sides = {"left": tuple(v[::-1] for v in left),
@@ -377,7 +377,9 @@ def countdown_light(shaded, bare):
              "below": profile(slice(150, 261), slice(340, 461), 1)}
     out = {}
     for name, (p, backdrop, full) in sides.items():
-        start = int(np.argmax(full))
+        # from two lines past the last one the figures' glow or snow still touches
+        half = full[:len(full) // 2]
+        start = (len(half) - int(np.argmax(~half[::-1])) + 2) if not half.all() else 0
         p, backdrop = p[start:], backdrop[start:]
         if os.environ.get("LOOKS_PROFILES"):
             print(name, " ".join("%.3f" % v for v in p))
