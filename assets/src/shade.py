@@ -1,10 +1,10 @@
-"""The countdown's soft darkening (sprites 40..45), computed.
+"""The countdown's soft darkening (sprites 40..44), computed.
 
 The screen is 5-6-5: a faint dark layer moves no 5-bit channel at all and a light one
 moves green before red and blue, so a smooth darkening cannot be a stack of many
-faint rectangles. Instead every pixel gets a whole number of equal layers, 0 to
-LEVELS, each strong enough to move every channel; the number
-follows a smooth fall-off from a rounded core and is ordered-dithered, so
+faint rectangles. Instead every pixel gets a whole number of layers, 0 to LEVELS,
+each strong enough to move every channel of the room's wall; the number follows a
+smooth fall-off from a rounded core and is dithered, so
 neighbouring pixels differ by one layer at most and the mean darkening changes by
 less than one per cent from one line of pixels to the next. Mask k is black where a
 pixel gets k layers or more and white (the key) elsewhere; the show draws them all
@@ -23,7 +23,6 @@ LEVELS = 5             # masks; the show draws them at opacities 22, 22, 32, 20,
 CORE = (140, 120)      # fully darkened: the figures "10" (130 x 110 px) and 5 px round them
 BAND = 125             # the fall-off from the core to nothing, pixels
 WIDTH, HEIGHT = CORE[0] + 2 * BAND, CORE[1] + 2 * BAND
-
 
 
 def threshold(x, y):
