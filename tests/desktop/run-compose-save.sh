@@ -43,7 +43,9 @@ while [ $# -gt 0 ] && [ "$1" != --video ]; do shift; done
 dir=${2%/*} base=${2##*/}
 : > "$dir/.${base%.mp4}-$$-abcdef.mp4"
 echo "1 1000"
-while :; do sleep 1; done
+# Until SIGKILL, or until the launcher that started it is gone (it ignores what else would end it).
+parent=$PPID
+while kill -0 "$parent" 2>/dev/null; do sleep 0.2; done
 STANDIN
     chmod +x "$WORK/bin/nivaflare-render"
 fi
@@ -56,7 +58,8 @@ xdotool windowfocus --sync "$LAUNCHER"
 xdotool type --delay 30 "HELLO"
 xdotool key Tab space                          # Save video; the focus goes to Cancel
 RenderPid() { pgrep -f "nivaflare-render.*--video $WORK/videos/nivaflare-$YEAR" | head -1; }
-Poll 30 test -n "$(RenderPid)" || fail "no renderer started"
+HasRenderer() { [ -n "$(RenderPid)" ]; }
+Poll 30 HasRenderer || fail "no renderer started"
 RPID=$(RenderPid)
 # Under way: its hidden file is there.
 Poll 30 sh -c "ls -A '$WORK/videos' | grep -q '^[.]nivaflare-'" || fail "the renderer began no file"
