@@ -78,4 +78,6 @@ const BackendOps sdlBackend = {
     DateNowMilliseconds,
 };
 
+const BackendOps& nativeBackend = sdlBackend;
+
 } // namespace kit

@@ -31,7 +31,7 @@ void OffscreenEnd()
 
 bool OffscreenActive() { return offscreenActive; }
 
-const BackendOps& Backend() { return offscreenActive ? offscreenBackend : sdlBackend; }
+const BackendOps& Backend() { return offscreenActive ? offscreenBackend : nativeBackend; }
 
 bool Failing(unsigned failBit) { return offscreenActive && (offscreen.fail & failBit) != 0; }
 
