@@ -9,7 +9,10 @@ import subprocess
 import tempfile
 import time
 
-import websocket
+try:
+    import websocket
+except ImportError:
+    raise SystemExit("web test: python3-websocket of the [web] packages is missing (make setup-web installs it)")
 
 BROWSERS = ["/usr/bin/chromium-headless-shell", "/usr/lib/chromium/chromium-headless-shell",
             "/usr/bin/chromium"]
