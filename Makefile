@@ -67,8 +67,9 @@ bench-export: build
 bench-web: web
 	@/usr/bin/python3 bench/web.py $(BUILD)/tools/nivaflare-render $(BUILD_WEB)/card-player.html
 
-# The package needs only the run set (with the icon's renderer) and the programs.
-package: build-run
+# The package needs the run set (with the icon's renderer), the programs and the card's
+# player (make web).
+package: build-run web
 	@cd $(BUILD) && cpack -G DEB
 
 art: setup
