@@ -166,7 +166,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (niva.mode === 'screen') canvas.style.imageRendering = smooth ? 'auto' : 'pixelated';
   };
   niva.putFrame = function(pixels, w, h, pass, frozen) {
-    if (w > 0) ctx.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
+    // A view on the program's memory, not a copy: the canvas copies it once itself.
+    if (w > 0) ctx.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), w, h), 0, 0);
     niva.pass = pass;
     niva.presents++;
     if (frozen && !niva.frozen) { niva.frozen = true; niva.frozenPass = pass; }
