@@ -1,6 +1,5 @@
 // main_web.cpp -- the program in the browser: the options the page made of its link's
-// fragment, the greeting (the fragment's, else the card's own patterns), the show, and
-// back to the page when it ends. A greeting the browser cannot draw is named in the
+// fragment, the greeting (the fragment's, else the card's own patterns), the show. A greeting the browser cannot draw is named in the
 // launcher, and the show plays its own words.
 #include "assets/catalogue.h"
 #include "common/greeting_cells.h"
@@ -11,14 +10,11 @@
 #include "show/options.h"
 #include "show/show.h"
 #include <cstdio>
-#include <emscripten.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #define CARD_CELLS "/card/greeting.cells"
-
-EM_JS(void, web_show_ended, (), { Module.niva.ended(); });
 
 static bool LoadCardCells()
 {
@@ -55,7 +51,6 @@ int main(int argc, char** argv)
     size_t iconSize = 0;
     const void* icon = ProgramIconPng(&iconSize);
     WindowSetIcon(icon, iconSize);
-    ShowMain();
-    web_show_ended();
-    return 0;
+    // KitShutdown, at the end of the show, hands the page back its launcher.
+    return ShowMain();
 }

@@ -76,20 +76,16 @@ void WebVolumeKey(int scanCode)
     }
 }
 
-bool AudioDeviceOpen()
+bool WebAudioOpen()
 {
     open = true;
     silentFrom = 0;
     return true;
 }
 
-void AudioDeviceClose() { open = false; }
-bool AudioDeviceIsOpen() { return open; }
-bool AudioDeviceOrSilence() { return AudioDeviceOpen(); }
-
-// One thread: nothing to lock.
-AudioLock::AudioLock() : device(0) {}
-AudioLock::~AudioLock() {}
+void WebAudioClose() { open = false; }
+uint32_t WebAudioLock() { return 0; }
+void WebAudioUnlock(uint32_t) {}
 
 } // namespace kit
 

@@ -1,8 +1,8 @@
 // font_faces_web.cpp -- the faces in the browser: the sans font the player carries
 // (the desktop's DejaVu Sans, so the launcher reads as it does there) and no fallback;
 // a greeting character the pixel face and that font lack is refused with its reason.
-#include "kit/font_faces.h"
-#include "kit/internal.h"
+#include "kit/internal/font_faces.h"
+#include "kit/internal/groups.h"
 #include <map>
 
 namespace kit {

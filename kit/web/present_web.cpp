@@ -4,6 +4,7 @@
 // clock, whatever the display's, and the canvas shows the latest. The page's #freeze=P
 // (NIVAFLARE_FREEZE_FRAME) keeps frame P on the canvas while the show goes on.
 #include "kit/web/web.h"
+#include "kit/offscreen.h"
 #include <cstdlib>
 #include <emscripten.h>
 #include <vector>
@@ -68,7 +69,7 @@ void WebPresent(const Surface* screen, int frameCap)
 {
     WebPumpEvents();
     WebAudioFeed();
-    int pass = CurrentPass() - 1;
+    int pass = FrameNumber() - 1;
     if (screen && widened.size() == screen->pixels.size() && frozenPass < 0) {
         const uint16_t* src = screen->pixels.data();
         for (size_t i = 0, n = widened.size(); i < n; i++)
