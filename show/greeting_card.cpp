@@ -129,3 +129,59 @@ bool WriteGreetingCard(const std::string& path, const std::vector<CellPicture>& 
     }
     return true;
 }
+
+static std::string Home()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/";
+}
+
+std::string DocumentsFolder()
+{
+    std::string folder;
+    if (FILE* p = popen("xdg-user-dir DOCUMENTS 2>/dev/null", "r")) {
+        char line[4096];
+        if (std::fgets(line, sizeof line, p))
+            folder = line;
+        pclose(p);
+    }
+    while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r'))
+        folder.pop_back();
+    if (folder.empty() || folder[0] != '/') {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        std::ifstream in((config && *config ? std::string(config) : Home() + "/.config") + "/user-dirs.dirs");
+        std::string line;
+        const std::string key = "XDG_DOCUMENTS_DIR=\"";
+        while (std::getline(in, line))
+            if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line.back() == '"') {
+                std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+                if (value.compare(0, 5, "$HOME") == 0)
+                    value = Home() + value.substr(5);
+                folder = value;
+            }
+    }
+    return folder.empty() || folder[0] != '/' ? Home() : folder;
+}
+
+bool SaveGreetingCard(const std::string& folder, int year, const std::vector<CellPicture>& patterns, bool midnight,
+                      std::string* path, std::string* error)
+{
+    for (size_t at = 1; at <= folder.size(); at++)
+        if (at == folder.size() || folder[at] == '/')
+            mkdir(folder.substr(0, at).c_str(), 0755);
+    std::string stem = folder + "/nivaflare-" + std::to_string(year);
+    for (int n = 1; n < 1000; n++) {
+        std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".html";
+        std::string why;
+        if (WriteGreetingCard(name, patterns, midnight, true, &why)) {
+            *path = name;
+            return true;
+        }
+        if (why.find(std::strerror(EEXIST)) == std::string::npos) {
+            *error = why;
+            return false;
+        }
+    }
+    *error = "no free name for the card in " + folder;
+    return false;
+}

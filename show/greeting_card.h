@@ -15,3 +15,12 @@ std::string CardPlayerPath();
 // with `noReplace` never onto a file that is there. False with the reason.
 bool WriteGreetingCard(const std::string& path, const std::vector<CellPicture>& patterns, bool midnight,
                        bool noReplace, std::string* error);
+
+// The documents folder: `xdg-user-dir DOCUMENTS`, else XDG_DOCUMENTS_DIR of user-dirs.dirs,
+// else home.
+std::string DocumentsFolder();
+
+// The launcher's Save card: nivaflare-YEAR.html in `folder` (made if missing), -2, -3 ...
+// when that name is taken, never onto a file. The name written in *path, or false and why.
+bool SaveGreetingCard(const std::string& folder, int year, const std::vector<CellPicture>& patterns, bool midnight,
+                      std::string* path, std::string* error);
