@@ -1,8 +1,8 @@
 // random.cpp -- the show's generator: xoshiro128** seeded through splitmix32, a fixed
 // algorithm in plain 32-bit integer arithmetic, so every machine draws the same numbers.
 #include "kit/random.h"
-#include "kit/random_algorithms.h"
-#include "kit/trace.h"
+#include "kit/internal/random_algorithms.h"
+#include "kit/internal/trace.h"
 #include <ctime>
 
 static uint32_t state[4];

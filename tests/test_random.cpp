@@ -1,7 +1,7 @@
 // The show's generator: its bounds, its uniformity, that a reseed repeats it, and its two
 // algorithms against their published outputs.
 #include "kit/random.h"
-#include "kit/random_algorithms.h"
+#include "kit/internal/random_algorithms.h"
 #include <gtest/gtest.h>
 #include <vector>
 
