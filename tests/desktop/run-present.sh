@@ -7,9 +7,9 @@
 # PATH: surface or texture (NIVAFLARE_PRESENT). The program runs on its own virtual X
 # server of WxH pixels; START is clicked; NIVAFLARE_START_PASS and NIVAFLARE_FREEZE_FRAME
 # make one frame of the snowfall the first shown and hold it on the screen while the show
-# goes on, so the screenshot cannot catch the frame before or after. The expected picture is the renderer's PNG of that frame,
-# point-scaled by ImageMagick into the letterbox. Exit 0 on a pixel-exact match, 1 on
-# any difference, 77 when a tool is missing.
+# goes on, so the screenshot cannot catch the frame before or after. The expected picture
+# is the renderer's PNG of that frame, point-scaled by ImageMagick into the letterbox.
+# Exit 0 on a pixel-exact match, 1 on any difference, 77 when a tool is missing.
 set -u
 PRESENT=$1 SIZE=$2 PROGRAM=$3 RENDERER=$4 DATA=$5 SHOTS=$6
 TITLE="Nivaflare 2oo6"
