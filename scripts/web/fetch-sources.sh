@@ -6,7 +6,7 @@
 set -e
 here=$(cd "$(dirname "$0")/../.." && pwd)
 cache=${1:-$here/.cache/web}
-mkdir -p "$cache/src" "$cache/apt/lists/partial" "$cache/apt/archives/partial"
+mkdir -p "$cache/src" "$cache/apt/lists/partial" "$cache/apt/archives/partial" "$cache/apt/cache"
 cache=$(cd "$cache" && pwd)
 # Binary names; apt-get source finds each one's source package.
 packages="zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbisidec-dev libopenmpt-dev libfreetype-dev"
@@ -43,7 +43,7 @@ if [ ! -s "$list" ]; then
     echo "web: no deb line in /etc/apt/sources.list*: cannot find the mirror for the library sources" >&2
     exit 1
 fi
-apt="apt-get -q -o Dir::Etc::sourcelist=$list -o Dir::Etc::sourceparts=- -o Dir::State::Lists=$cache/apt/lists -o Dir::Cache::archives=$cache/apt/archives -o APT::Sandbox::User=root"
+apt="apt-get -q -o Dir::Etc::sourcelist=$list -o Dir::Etc::sourceparts=- -o Dir::State::Lists=$cache/apt/lists -o Dir::Cache=$cache/apt/cache -o Dir::Cache::archives=$cache/apt/archives -o APT::Sandbox::User=root"
 echo "web: fetching the library sources ($packages)"
 $apt update >/dev/null
 cd "$cache/src"
