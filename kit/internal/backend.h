@@ -74,6 +74,7 @@ struct BackendOps {
 
 extern const BackendOps sdlBackend;          // backend_sdl.cpp
 extern const BackendOps offscreenBackend;    // backend_offscreen.cpp
+extern const BackendOps& nativeBackend;      // the build's own: the desktop's (backend_sdl.cpp) or the browser's (web/)
 const BackendOps& Backend();                 // the one chosen (core.cpp)
 
 } // namespace kit

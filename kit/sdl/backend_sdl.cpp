@@ -80,4 +80,6 @@ const BackendOps sdlBackend = {
     .dateNowMilliseconds = DateNowMilliseconds,
 };
 
+const BackendOps& nativeBackend = sdlBackend;
+
 } // namespace kit

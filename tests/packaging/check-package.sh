@@ -34,6 +34,11 @@ cat "$WORK/remarks.log"
 
 dpkg-deb -x "$DEB" "$WORK/root"
 R=$WORK/root/usr
+# The card's player goes with the package, and the installed renderer finds it.
+[ -f "$R/share/nivaflare/card-player.html" ] || fail "no card player in the package (make web builds it)"
+env -u NIVAFLARE_CARD_PLAYER "$R/games/nivaflare-render" --card "$WORK/card.html" --greeting 'HAPPY NEW YEAR' ||
+    fail "the installed renderer cannot write a card"
+grep -q '"cells": "' "$WORK/card.html" || fail "the installed renderer's card has no greeting"
 metainfo=$(ls "$R"/share/metainfo/*.metainfo.xml 2>/dev/null)
 [ -n "$metainfo" ] || fail "no AppStream metainfo"
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
