@@ -42,6 +42,7 @@ bool ShowOwnMessageBox(const char* caption, const char* text);
 void SilentAudioAdvance();                // the mix pulled as a device would have by now
 
 // ---- The X server (desktop_x11.cpp) ----
+void X11Hold();                           // the kit's own connection opened before SDL's, kept for the run
 unsigned long X11RootWindow();            // 0 without an X display
 bool X11WindowExists(unsigned long xid);
 double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset

@@ -47,6 +47,13 @@ static bool Set(const char* name)
     return value && *value;
 }
 
+// X11 is the road SDL will take first: DISPLAY is set and no other driver is asked for.
+static bool X11First()
+{
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return Set("DISPLAY") && (!named || !*named || std::strncmp(named, "x11", 3) == 0);
+}
+
 void SdlPreferDesktopDrivers()
 {
     // SDL falls back on drivers that show nothing (offscreen, dummy); they are for
@@ -54,6 +61,10 @@ void SdlPreferDesktopDrivers()
     // Where both are there (a Wayland desktop with XWayland) X11 is the tried road, as
     // the screensaver modes need it; Wayland alone is spoken to natively.
     X11ForgiveLateWakeups();
+    // Held before SDL's first connection, so that a server which resets when its last
+    // client leaves cannot do so between the check of the display and the show's start.
+    if (X11First())
+        X11Hold();
     if (DriverAsked())
         return;
     const char* order = "x11";
@@ -228,9 +239,12 @@ bool SdlVideoStart()
 {
     SdlPreferDesktopDrivers();
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!started)
+        NoteServiceFailure(std::string("SDL: ") + SDL_GetError());
     if (started)
         SdlChooseWindowSurfaces();
     if (started && SdlVideoProblem()) {
+        NoteServiceFailure(SdlVideoProblem());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         started = false;
     }

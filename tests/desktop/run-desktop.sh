@@ -20,6 +20,8 @@
 #                  namespace of its own): plays there all the same, no box
 #       rootreset  --root as the only client of a server that resets when its last client
 #                  leaves: it plays in the root window every time, SIGTERM ends it
+#       busystart  30 starts on a server that resets when its last client leaves, every core
+#                  kept busy: each shows the launcher, never an error box, and says nothing
 #       sigterm    SIGTERM during the show ends it with exit 0
 #       sigint     SIGINT, the same
 #       boxterm    SIGTERM while a message box is up ends the program, box and all
@@ -40,7 +42,7 @@ StartX() {
     # Kept from resetting, but for the case about a server that does; the message box
     # cases with the server's built-in font alone, as without xfonts-base.
     local reset=-noreset fonts=
-    [ "$CASE" = rootreset ] && reset=
+    case $CASE in rootreset | busystart) reset= ;; esac
     case $CASE in box*) fonts="-fp built-ins" ;; esac
     Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp $reset $fonts 3>"$WORK/display" \
         2>"$WORK/xvfb.log" &
@@ -279,6 +281,33 @@ rootreset)
         WaitExit 5
         [ "$CODE" = 0 ] || fail "run $run: exit $CODE, wanted 0: $(cat "$WORK/program.log")"
         grep -q . "$WORK/program.log" && fail "run $run said: $(cat "$WORK/program.log")"
+    done
+    pass
+    ;;
+busystart)
+    # A busy loop on every core, each ended by timeout should the script be killed.
+    LOAD=
+    for _ in $(seq "$(nproc)"); do
+        timeout 120 sh -c 'while :; do :; done' &
+        LOAD="$LOAD $!"
+    done
+    trap 'kill $LOAD 2>/dev/null; cleanup' EXIT
+    # The launcher or the error box, whichever comes first; "ended" when the program did.
+    Window() {
+        FIRST=$(xdotool search --onlyvisible --name "^($TITLE|Error)\$" getwindowname %@ 2>/dev/null | head -1)
+        [ -n "$FIRST" ] && return
+        kill -0 "$PID" 2>/dev/null || { FIRST=ended; return; }
+        return 1
+    }
+    for run in $(seq 30); do
+        Start SDL_AUDIODRIVER=dummy
+        FIRST=
+        Poll 20 Window
+        [ "$FIRST" = "$TITLE" ] || fail "start $run: ${FIRST:-no window within 20 s} instead of the launcher"
+        kill -TERM "$PID"
+        WaitExit 10
+        [ "$CODE" = 0 ] || fail "start $run: SIGTERM in the launcher: exit $CODE, wanted 0"
+        grep -q . "$WORK/program.log" && fail "start $run said: $(cat "$WORK/program.log")"
     done
     pass
     ;;
