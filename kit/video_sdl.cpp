@@ -103,7 +103,10 @@ static int ScreenDisplay()
     return d >= 0 && d < count ? d : 0;
 }
 
-static bool IsFullScreen() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+// Kept here rather than read from SDL_WINDOW_FULLSCREEN: without a window manager SDL 3
+// (under sdl2-compat) never sets that flag, and the show would never get its window back.
+static bool fullScreen = false;
+static bool IsFullScreen() { return fullScreen; }
 
 // As large as the monitor from the start: without a window manager (a bare X server)
 // the full-screen request alone leaves the window at its first size.
@@ -116,12 +119,14 @@ static void GoFullScreen(int display)
         SDL_SetWindowSize(window, desktop.w, desktop.h);
     }
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullScreen = true;
     SDL_ShowCursor(SDL_DISABLE);
 }
 
 static void GoWindowed(int display)
 {
     SDL_SetWindowFullscreen(window, 0);
+    fullScreen = false;
     SDL_SetWindowResizable(window, SDL_TRUE);
     SDL_SetWindowSize(window, logicalWidth, logicalHeight);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
@@ -196,6 +201,7 @@ bool SdlScreenOpen(int width, int height, const char* title)
     logicalWidth = width;
     logicalHeight = height;
     window = MakeWindow(width, height, title);
+    fullScreen = !choice.windowed && !choice.foreign;
     if (!window || !PresentOpen(window, width, height)) {
         SdlScreenClose();
         return false;

@@ -51,9 +51,13 @@ StartX() {
     [ -s "$WORK/display" ] || fail "Xvfb did not start"
     export DISPLAY=:$(head -1 "$WORK/display")
 }
+# A job started with & begins with SIGINT ignored (bash 5.3 keeps that through exec), and
+# SDL leaves an ignored signal ignored: env gives the program SIGINT back where it can.
+RESTORE_INT=
+env --default-signal=INT true 2>/dev/null && RESTORE_INT=--default-signal=INT
 # Starts the program in the data folder with the given environment words and options.
 Start() {
-    (cd "$DATA" && exec env "$@" "$PROGRAM" $OPTS) >"$WORK/program.log" 2>&1 &
+    (cd "$DATA" && exec env $RESTORE_INT "$@" "$PROGRAM" $OPTS) >"$WORK/program.log" 2>&1 &
     PID=$!
 }
 Lines() { grep -c . "$WORK/program.log"; }
