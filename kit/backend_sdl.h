@@ -6,6 +6,8 @@
 #include "kit/mixer.h"
 #include "kit/video_sdl.h"
 
+struct SDL_Window;
+
 namespace kit {
 
 // ---- The screen (video_sdl.cpp) ----
@@ -45,6 +47,7 @@ void SilentAudioAdvance();                // the mix pulled as a device would ha
 void X11Hold();                           // the kit's own connection opened before SDL's, kept for the run
 unsigned long X11RootWindow();            // 0 without an X display
 bool X11WindowExists(unsigned long xid);
+void X11WatchExposures(SDL_Window* window); // a foreign window's Expose events reach SDL too
 double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
 void X11ForgiveLateWakeups();             // before SDL's video starts: its late wake-up to a gone window is no fatal error
 

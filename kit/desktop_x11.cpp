@@ -1,7 +1,9 @@
 // desktop_x11.cpp -- what the kit asks the X server itself, where SDL has no call: the
-// root window a screensaver plays in, and the desktop's chosen text resolution; and the
-// connection that keeps a resetting server up for the run.
+// root window a screensaver plays in, the desktop's chosen text resolution, a foreign
+// window's exposures; and the connection that keeps a resetting server up for the run.
 #include "kit/internal.h"
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <chrono>
@@ -113,6 +115,23 @@ double X11ResourceDpi()
             dpi = 0;
     }
     return dpi;
+}
+
+// A window another program made tells that program alone when it is uncovered; SDL asks
+// nothing of it. The bars beside the picture are refilled on Expose, so SDL's own
+// connection asks for the events too (a window takes any number of such askers).
+void X11WatchExposures(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+        return;
+    XSelectInput(display, info.info.x11.window, attributes.your_event_mask | ExposureMask);
+    XFlush(display);
 }
 
 // SDL 2.26 can still send its wake-up event to a window it has just destroyed (a race

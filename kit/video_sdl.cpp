@@ -163,9 +163,10 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
         if (!X11WindowExists(choice.foreign))
             return nullptr;
         // A GPU renderer wants OpenGL, and SDL cannot change a foreign window's flags
-        // later; without a GL library the window is taken without it and the picture
-        // goes through the window surface.
-        bool gl = SDL_GL_LoadLibrary(nullptr) == 0;
+        // later. GL is loaded only for that road: loading it alone costs a driver in memory
+        // and, with a software rasteriser, its threads. Without a GL library the window is
+        // taken without it and the picture goes through the window surface.
+        bool gl = PresentWantsGl() && SDL_GL_LoadLibrary(nullptr) == 0;
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, gl ? "1" : "0");
         SDL_Window* taken = SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
         if (!taken && gl) {
@@ -174,6 +175,8 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
         }
         if (gl)
             SDL_GL_UnloadLibrary();      // the window holds its own reference
+        if (taken)
+            X11WatchExposures(taken);
         return taken;
     }
     int display = ScreenDisplay();
