@@ -2,9 +2,9 @@
 // desktop; offscreen, handed to the options' onMessage), or as one line on standard
 // error for a program that must open none (a screensaver). After a failed service start
 // the line on standard error also says why it failed.
-#include "kit/backend.h"
+#include "kit/internal/backend.h"
 #include "kit/platform.h"
-#include "kit/trace.h"
+#include "kit/internal/trace.h"
 #include "kit/window.h"
 #include <cstdio>
 #include <string>
