@@ -23,6 +23,11 @@ int RunOnDesktop(const ShowOptions& options)
             return 2;
         }
     }
+    // A window to play in that is not there is named, before anything opens.
+    if (options.windowId && !VideoWindowExists(options.windowId)) {
+        std::fprintf(stderr, "nivaflare: there is no X window 0x%lx to play in\n", options.windowId);
+        return 1;
+    }
     unsigned long inside = options.windowId;
     if (!inside && options.root) {
         inside = VideoRootWindow();

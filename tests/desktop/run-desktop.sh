@@ -18,6 +18,8 @@
 #       saver      --root with XSCREENSAVER_WINDOW naming the window: the same
 #       nogl       --window-id as above on a system without libGL (hidden in a mount
 #                  namespace of its own): plays there all the same, no box
+#       exposebars --window-id into a wide window with no background of its own: the bars
+#                  beside the picture are black again once a window that covered one goes
 #       rootreset  --root as the only client of a server that resets when its last client
 #                  leaves: it plays in the root window every time, SIGTERM ends it
 #       busystart  30 starts on a server that resets when its last client leaves, every core
@@ -26,7 +28,7 @@
 #       sigint     SIGINT, the same
 #       boxterm    SIGTERM while a message box is up ends the program, box and all
 #       boxenter   Enter closes the message box; the program ends with exit 0
-#       saverfail  as a screensaver, a window that does not exist: one line, exit 1, no box
+#       saverfail  as a screensaver, a window that does not exist: one line naming it, exit 1, no box
 #       badscreen  --screen naming a monitor that is not there: one line, exit 2
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
@@ -275,6 +277,36 @@ windowid | saver | nogl)
     kill -0 "$HPID" 2>/dev/null || fail "the host window went away"
     pass
     ;;
+exposebars)
+    # 800 x 480: the picture 640 wide in the middle, a bar of 80 at either side.
+    coproc HOLD { exec "$HOLDER" 800 480 none; }
+    HPID=$HOLD_PID
+    read -r -t 10 HOST <&"${HOLD[0]}" || fail "the holder window did not open"
+    OPTS="--window-id $HOST"
+    Start SDL_AUDIODRIVER=dummy
+    WaitLit "$HOST"
+    # Lit pixels in a part of the screen.
+    RegionLit() {
+        import -window root "$WORK/screen.png" 2>/dev/null || { echo -1; return; }
+        convert "$WORK/screen.png" -crop "$1" +repage -colorspace gray -threshold 4% \
+            -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+    }
+    BarIs() { [ "$(RegionLit 60x480+10+0)" "$1" "$2" ] 2>/dev/null; }
+    Poll 10 BarIs = 0 || fail "the left bar is not black at first"
+    "$HOLDER" 60 480 white 10 0 >/dev/null &
+    COVER=$!
+    trap 'kill $COVER 2>/dev/null; cleanup' EXIT
+    Poll 10 BarIs -ge 28000 || fail "the covering window did not show"
+    kill "$COVER"
+    wait "$COVER" 2>/dev/null
+    Poll 10 BarIs = 0 || fail "the bar keeps the covering window's pixels ($(RegionLit 60x480+10+0) lit)"
+    import -window root "$SHOTS/exposebars.png"
+    [ "$(RegionLit 600x400+100+40)" -ge 1000 ] || fail "the picture went dark"
+    kill -TERM "$PID"
+    WaitExit 5
+    [ "$CODE" = 0 ] || fail "SIGTERM: exit $CODE, wanted 0"
+    pass
+    ;;
 rootreset)
     OPTS=--root
     for run in 1 2 3 4 5 6; do
@@ -370,13 +402,16 @@ boxterm | boxenter)
     pass
     ;;
 saverfail)
-    # A screensaver opens no box: a window that does not exist is one line and exit 1.
-    OPTS="--window-id 0x3fffffe"
-    Start SDL_AUDIODRIVER=dummy
-    WaitExit 10
-    [ "$CODE" = 1 ] || fail "an unusable window: exit $CODE, wanted 1"
-    [ "$(Lines)" = 1 ] && grep -q "Could not open 800x600x16screen" "$WORK/program.log" ||
-        fail "not the one line wanted"
+    # A screensaver opens no box: a window that does not exist is one line naming it, and
+    # exit 1, whether the option or xscreensaver's variable (with --root) names it.
+    for how in "--window-id 0x3fffffe|" "-window-id 0x3fffffe|" "--root|XSCREENSAVER_WINDOW=0x3fffffe"; do
+        OPTS=${how%|*}
+        Start SDL_AUDIODRIVER=dummy ${how#*|}
+        WaitExit 10
+        [ "$CODE" = 1 ] || fail "$how: a window that is not there: exit $CODE, wanted 1"
+        [ "$(Lines)" = 1 ] && grep -q "no X window 0x3fffffe" "$WORK/program.log" ||
+            fail "$how: not one line naming the window: $(cat "$WORK/program.log")"
+    done
     pass
     ;;
 badscreen)
