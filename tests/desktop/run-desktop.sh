@@ -28,6 +28,7 @@
 #       sigint     SIGINT, the same
 #       boxterm    SIGTERM while a message box is up ends the program, box and all
 #       boxenter   Enter closes the message box; the program ends with exit 0
+#       boxdpi     Xft.dpi 192: the message box twice its size, its text drawn large
 #       saverfail  as a screensaver, a window that does not exist: one line naming it, exit 1, no box
 #       badscreen  --screen naming a monitor that is not there: one line, exit 2
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
@@ -399,6 +400,46 @@ boxterm | boxenter)
     fi
     # Nothing of it outlives the program.
     [ -z "$(xdotool search --name "^$TITLE\$" 2>/dev/null)" ] || fail "a window of the program is still up"
+    pass
+    ;;
+boxdpi)
+    # The screen's box over the launcher, at 96 dpi and then at 192: BOX_W, BOX_H its size,
+    # BOX_INK the dark pixels of its text and button once painted.
+    BoxAt() {
+        Start SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=none
+        Launcher
+        xdotool key Return
+        FindBox() {
+            BOX=
+            for w in $(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null); do
+                [ "$w" = "$LAUNCHER" ] && continue
+                geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+                eval "$geometry"
+                [ "$WIDTH" -lt 640 ] && BOX=$w && return 0
+            done
+            kill -0 "$PID" 2>/dev/null || fail "the program ended without a box"
+            return 1
+        }
+        Poll 20 FindBox || fail "no message box within 20 s"
+        BOX_W=$WIDTH BOX_H=$HEIGHT
+        Painted() {
+            import -window root "$SHOTS/boxdpi-$1.png" 2>/dev/null || return 1
+            BOX_INK=$(DarkCount "$SHOTS/boxdpi-$1.png" "$X" "$Y" "$WIDTH" "$HEIGHT")
+            [ "${BOX_INK:-0}" -ge 150 ] 2>/dev/null
+        }
+        Poll 10 Painted "$1" || fail "the box at $1 dpi shows no text"
+        kill -TERM "$PID"
+        WaitExit 3
+        [ "$CODE" = 0 ] || fail "SIGTERM with the box up: exit $CODE, wanted 0"
+    }
+    BoxAt 96
+    w1=$BOX_W h1=$BOX_H ink1=$BOX_INK
+    "$RESOURCES" "Xft.dpi:	192" || fail "could not set the X resources"
+    BoxAt 192
+    echo "box: ${w1}x$h1 with $ink1 dark pixels at 96 dpi, ${BOX_W}x$BOX_H with $BOX_INK at 192"
+    [ $((BOX_W - 2 * w1)) -ge -2 ] && [ $((BOX_W - 2 * w1)) -le 2 ] && [ $((BOX_H - 2 * h1)) -ge -2 ] &&
+        [ $((BOX_H - 2 * h1)) -le 2 ] || fail "at 192 dpi the box is ${BOX_W}x$BOX_H, not twice ${w1}x$h1"
+    [ "$BOX_INK" -ge $((3 * ink1)) ] || fail "at 192 dpi the text is not drawn large ($BOX_INK dark pixels, $ink1 at 96)"
     pass
     ;;
 saverfail)
