@@ -11,6 +11,8 @@
 #       nosound    no audio device: one line, the launcher, Enter starts, a 5 ms Escape tap ends it
 #       alsanosound  the same through ALSA with no device configured, which has lines of its own
 #       escape     Escape in the launcher ends the program, no show
+#       nodata     --data on an empty folder: one line naming what it lacks, the launcher all the
+#                  same; on the real data folder, no line
 #       dpi        Xft.dpi 192: the launcher at twice its size, its text drawn large
 #       window     --window: 800 x 600, F11 to full screen and back, 4:3 kept when resized,
 #                  the close box ends it
@@ -177,6 +179,24 @@ nosound|alsanosound)
     WaitExit 10
     [ "$CODE" = 0 ] || fail "a 5 ms Escape tap: exit $CODE, wanted 0"
     [ "$(Lines)" = 1 ] || fail "more lines at the end"
+    pass
+    ;;
+nodata)
+    mkdir "$WORK/nothing"
+    for folder in "$WORK/nothing" "$DATA"; do
+        OPTS="--data $folder"
+        Start SDL_AUDIODRIVER=dummy
+        Launcher
+        xdotool key Escape
+        WaitExit 10
+        [ "$CODE" = 0 ] || fail "--data $folder: Escape in the launcher: exit $CODE, wanted 0"
+        if [ "$folder" = "$DATA" ]; then
+            [ "$(Lines)" = 0 ] || fail "--data on the real data said: $(cat "$WORK/program.log")"
+        else
+            [ "$(Lines)" = 1 ] && grep -q "music.xm, bang.ogg, silbido.ogg, bang1.ogg and 121 of the 121 patterns" \
+                "$WORK/program.log" || fail "not one line naming what is missing: $(cat "$WORK/program.log")"
+        fi
+    done
     pass
     ;;
 escape)
