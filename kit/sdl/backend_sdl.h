@@ -57,6 +57,7 @@ void X11Hold();                           // the kit's own connection opened bef
 unsigned long X11RootWindow();            // 0 without an X display
 bool X11WindowExists(unsigned long xid);
 void X11WatchExposures(SDL_Window* window); // a foreign window's Expose events reach SDL too
+void X11NoMaximiseBox(SDL_Window* window);  // a fixed-size window: title, menu and close box alone
 double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
 void X11ForgiveLateWakeups();             // before SDL's video starts: its late wake-up to a gone window is no fatal error
 

@@ -134,6 +134,23 @@ void X11WatchExposures(SDL_Window* window)
     XFlush(display);
 }
 
+// A window of a fixed size asks for a title, a border, a menu and a close box alone: some
+// window managers (Weston's for X11 windows among them) otherwise give it a maximise box.
+// The hints are the Motif ones, which every window manager reads.
+void X11NoMaximiseBox(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return;
+    Display* display = info.info.x11.display;
+    enum { FUNCTIONS = 1, DECORATIONS = 2, MOVE = 4, CLOSE = 32, BORDER = 2, TITLE = 8, MENU = 16 };
+    long hints[5] = {FUNCTIONS | DECORATIONS, MOVE | CLOSE, BORDER | TITLE | MENU, 0, 0};
+    Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace, (unsigned char*)hints, 5);
+    XFlush(display);
+}
+
 // SDL 2.26 can still send its wake-up event to a window it has just destroyed (a race
 // mended in 2.28), and Xlib's default handler ends the program for that BadWindow: one
 // seen as exit 1 when the message box closed. Every other error goes on as before.
