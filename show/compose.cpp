@@ -3,6 +3,7 @@
 #include "show/greeting_card.h"
 #include "show/state.h"
 #include "common/greeting_patterns.h"
+#include "common/program_path.h"
 #include "effects/burst_patterns.h"
 #include "kit/kit.h"
 #include "show/greeting.h"
@@ -171,7 +172,14 @@ void AddComposeControls()
     ControlAddProgress(CONTROL_PROGRESS, 8, top + 121, 110, 14);
     ControlAddButton(CONTROL_CANCEL, 122, top + 118, 50, 20, "Cancel", CONTROL_BUTTON_PUSH);
     ControlAddLabel(CONTROL_SAVED, 8, top + 118, 164, 28, "", CONTROL_LABEL_NOTE);
-    ControlAddButton(CONTROL_OPEN_FOLDER, 45, top + 134, 90, 20, "Open folder", CONTROL_BUTTON_PUSH);
+    // Without xdg-open no folder can be opened: the button says so, greyed, as Save video does.
+    bool opener = !FindOnPath("xdg-open").empty();
+    if (opener) {
+        ControlAddButton(CONTROL_OPEN_FOLDER, 45, top + 134, 90, 20, "Open folder", CONTROL_BUTTON_PUSH);
+    } else {
+        ControlAddButton(CONTROL_OPEN_FOLDER, 8, top + 134, 164, 20, "Folder: apt install xdg-utils", CONTROL_BUTTON_PUSH);
+        ControlEnable(CONTROL_OPEN_FOLDER, 0);
+    }
     // The greeting card for the browser, last in the Tab order; below the greyed Save video
     // when there is no ffmpeg.
     if (saveProblem.empty())

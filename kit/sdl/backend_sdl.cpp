@@ -58,6 +58,7 @@ const BackendOps sdlBackend = {
     .desktopProblem = SdlDesktopProblem,
     .displayCount = SdlDisplayCount,
     .rootWindow = X11RootWindow,
+    .windowExists = X11WindowExists,
     .screenChoose = ScreenChoose,
     .screenScale = ScreenScale,
     .screenOpen = SdlScreenOpen,
