@@ -24,6 +24,7 @@ static void VideoStop(bool) {}
 static const char* DesktopProblem() { return nullptr; }
 static int DisplayCount() { return 1; }
 static unsigned long RootWindow() { return 0; }
+static bool WindowExists(unsigned long) { return false; } // no X windows in a page
 static void ScreenChoose(bool, int, unsigned long) {}
 
 EM_JS(void, web_show_ended, (), { Module.niva.ended(); });
@@ -42,6 +43,7 @@ const BackendOps webBackend = {
     .desktopProblem = DesktopProblem,
     .displayCount = DisplayCount,
     .rootWindow = RootWindow,
+    .windowExists = WindowExists,
     .screenChoose = ScreenChoose,
     .screenScale = WebScreenScale,
     .screenOpen = WebScreenOpen,
