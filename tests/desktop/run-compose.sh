@@ -10,6 +10,8 @@
 #       save      Save video: a progress bar while the launcher still takes keys, then the
 #                 video complete in the videos folder; a second one cancelled leaves nothing
 #       noffmpeg  without ffmpeg the button is greyed and says how to get it
+#       noxdg     without xdg-open the video is saved, and the Open folder button is greyed and
+#                 says how to get it
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 # Screenshots are left in SHOT_DIR as compose-CASE-*.png.
 set -u
@@ -34,7 +36,17 @@ mkdir -p "$XDG_CONFIG_HOME" "$WORK/bin"
 echo "XDG_VIDEOS_DIR=\"$WORK/videos\"" > "$XDG_CONFIG_HOME/user-dirs.dirs"
 RUN_PATH=$PATH
 [ "$CASE" = noffmpeg ] && RUN_PATH=$WORK/bin    # nothing on PATH: no ffmpeg
-(cd "$DATA" && PATH=$RUN_PATH SDL_AUDIODRIVER=dummy exec "$PROGRAM" --compose) >"$WORK/program.log" 2>&1 &
+if [ "$CASE" = noxdg ]; then                     # ffmpeg and the videos folder's finder alone
+    for tool in ffmpeg xdg-user-dir; do ln -s "$(command -v $tool)" "$WORK/bin/"; done
+    RUN_PATH=$WORK/bin
+fi
+# The greeting's burst comes about 34 s in (frames 2560 to 2720). The type case's show
+# starts at once with frame 2620 of it, the burst spread wide, and holds it on the screen:
+# the passes before are drawn but neither shown nor waited for (see README, For developers).
+SKY_FRAME=2620
+(cd "$DATA" && if [ "$CASE" = type ]; then
+        export NIVAFLARE_START_PASS=$((SKY_FRAME + 1)) NIVAFLARE_FREEZE_FRAME=$SKY_FRAME
+    fi && PATH=$RUN_PATH SDL_AUDIODRIVER=dummy exec "$PROGRAM" --compose) >"$WORK/program.log" 2>&1 &
 PID=$!
 
 Pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | tr 'A-F' 'a-f'; }
@@ -72,10 +84,12 @@ done
 
 case $CASE in
 type)
-    # The references: the renderer's frames of the first bursts, with the greeting and without.
-    "$RENDERER" --greeting "$GREETING" --frames 2720 --png "$WORK/refA" --png-frames 2560-2720 ||
-        fail "the renderer made no reference frames"
-    "$RENDERER" --frames 2720 --png "$WORK/refB" --png-frames 2560-2720 || fail "no reference frames"
+    # The references, made while the launcher is driven: the renderer's frames of the
+    # first bursts, with the greeting and without.
+    "$RENDERER" --greeting "$GREETING" --frames 2720 --png "$WORK/refA" --png-frames 2560-2720 &
+    REF_A=$!
+    "$RENDERER" --frames 2720 --png "$WORK/refB" --png-frames 2560-2720 &
+    REF_B=$!
     # Typing goes into the field at once: the preview turns from a note into a burst.
     before=$(Near "$SHOT" $((LX + 8)) $((LY + 144)) 164 48 080e2c)
     xdotool type --delay 40 "$GREETING"
@@ -92,14 +106,22 @@ type)
     Poll 10 test -s "$XDG_CONFIG_HOME/nivaflare/greeting.txt" || fail "the greeting file was not written"
     [ "$(cat "$XDG_CONFIG_HOME/nivaflare/greeting.txt")" = "$(printf 'HELLO SKY\nANNA')" ] ||
         fail "the greeting file holds: $(cat "$XDG_CONFIG_HOME/nivaflare/greeting.txt")"
-    # About 34 s in, the message rocket bursts into the first phrase: screenshots around then.
-    sleep 30
+    # The screen stays black until the show reaches its start pass; from the first lit
+    # shot on (the launcher covered) it holds the burst's frame.
+    Playing() {
+        Shot "$WORK/playing.png" || return 1
+        [ "$(Pixel "$WORK/playing.png" $((LX + 5)) $((LY + 100)))" != "$FACE" ] &&
+            [ "$(convert "$WORK/playing.png" -colorspace gray -threshold 4% -format '%[fx:round(mean*w*h)]' info:)" -ge 1000 ]
+    }
+    Poll 60 Playing 2>/dev/null || fail "the show did not reach frame $SKY_FRAME within 60 s"
     mkdir -p "$WORK/sky"
-    for i in $(seq -w 1 40); do
+    for i in 1 2 3; do
         Shot "$WORK/sky/$i.png"
-        sleep 0.15
+        sleep 0.1
     done
     kill -0 "$PID" 2>/dev/null || fail "the show ended by itself"
+    wait $REF_A || fail "the renderer made no reference frames"
+    wait $REF_B || fail "the renderer made no reference frames without the greeting"
     "$MATCH" "$WORK/refA" "$WORK/refB" "$WORK"/sky/*.png > "$WORK/match.txt" || fail "frame_match failed"
     # Some shot is one of the greeting's frames (as close as the scaling leaves it) and
     # clearly none of the show's own: the burst spells the greeting.
@@ -174,6 +196,24 @@ noffmpeg)
     xdotool key Tab space
     sleep 1
     pgrep -f "$WORK/videos" >/dev/null && fail "a renderer was started without ffmpeg"
+    ;;
+noxdg)
+    YEAR=$(date +%Y)
+    [ "$(date +%m)" = 12 ] && YEAR=$((YEAR + 1))
+    VIDEO=$WORK/videos/nivaflare-$YEAR.mp4
+    xdotool key Tab space            # from the field to Save video
+    Poll 180 test -s "$VIDEO" || fail "no $VIDEO within 180 s"
+    # Once the save is done: the wide greyed button in Open folder's place (below Cancel,
+    # which goes), its caption longer than "Open folder" would be.
+    Greyed() {
+        Shot "$SHOTS/compose-noxdg.png"
+        grey=$(Near "$SHOTS/compose-noxdg.png" $((LX + 10)) $((LY + 242)) 160 12 8c8c8c)
+        left=$(convert "$SHOTS/compose-noxdg.png" -crop "160x12+$((LX + 10))+$((LY + 241))" +repage -fuzz 10% \
+            -fill white -opaque "#$FACE" -trim -format "%w" info: 2>/dev/null)
+        [ "${grey:-0}" -ge 40 ] && [ "${left:-0}" -ge 110 ] 2>/dev/null
+    }
+    Poll 20 Greyed || fail "no wide greyed button after the save ($grey grey pixels, caption ${left} wide)"
+    convert "$SHOTS/compose-noxdg.png" -crop "180x320+$LX+$LY" +repage "$SHOTS/compose-noxdg-window.png"
     ;;
 *) fail "unknown case" ;;
 esac

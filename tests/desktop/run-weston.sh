@@ -1,11 +1,12 @@
 #!/bin/bash
 # run-weston.sh -- runs the real program on a Wayland compositor (Weston, nested in a
-# virtual X server) and drives it as a user would: the launcher shows, Enter starts
-# the show, its frames reach the screen, Escape ends it with exit 0.
+# virtual X server) and drives it as a user would: the launcher shows with a title bar,
+# Enter starts the show, its frames reach the screen, Escape ends it with exit 0.
 #
 #   run-weston.sh CASE PROGRAM DATA_DIR SHOT_DIR
 #
-# CASE: native    only WAYLAND_DISPLAY is set: the program speaks Wayland itself
+# CASE: native    only WAYLAND_DISPLAY is set: the program speaks Wayland itself, its title bars
+#                 drawn by libdecor's plugin
 #       xwayland  DISPLAY (Weston's XWayland) and WAYLAND_DISPLAY both, as on a GNOME or
 #                 KDE Wayland session: the program goes through X11
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
@@ -49,14 +50,19 @@ HPID=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/wayland-test" ] || fail "weston did not start: $(tail -5 "$WORK/weston.log")"
 
+# The show starts as the party room fades in, bright and moving (the bottle worked open),
+# the passes before drawn but neither shown nor waited for (see README, For developers).
+START_PASS=1880
 if [ "$CASE" = xwayland ]; then
     for _ in $(seq 100); do grep -q 'xserver listening on display' "$WORK/weston.log" && break; sleep 0.1; done
     XW=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/weston.log" | head -1)
     [ -n "$XW" ] || fail "weston started no XWayland: $(tail -5 "$WORK/weston.log")"
-    (cd "$DATA" && DISPLAY=$XW WAYLAND_DISPLAY=wayland-test SDL_AUDIODRIVER=dummy exec "$PROGRAM") \
+    (cd "$DATA" && DISPLAY=$XW WAYLAND_DISPLAY=wayland-test SDL_AUDIODRIVER=dummy NIVAFLARE_START_PASS=$START_PASS \
+        exec "$PROGRAM") \
         >"$WORK/program.log" 2>&1 &
 else
-    (cd "$DATA" && unset DISPLAY && WAYLAND_DISPLAY=wayland-test SDL_AUDIODRIVER=dummy exec "$PROGRAM") \
+    (cd "$DATA" && unset DISPLAY && WAYLAND_DISPLAY=wayland-test SDL_AUDIODRIVER=dummy NIVAFLARE_START_PASS=$START_PASS \
+        exec "$PROGRAM") \
         >"$WORK/program.log" 2>&1 &
 fi
 PID=$!
@@ -83,6 +89,21 @@ for _ in $(seq $((200 * ${NIVA_TEST_SLOW:-1}))); do
     sleep 0.1
 done
 [ "${face:-0}" -ge 15000 ] || fail "no launcher on Weston's screen within 20 s ($face face-grey pixels)"
+# A title bar above it, either way: libdecor's plugin draws it natively, Weston's window
+# manager for an X window. The launcher's client area is the face grey's bounding box; the
+# strip just above it is neither that grey nor the background (once drawn: polled).
+TitleBar() {
+    import -window root "$SHOT" 2>/dev/null || return 1
+    box=$(convert "$SHOT" -crop "${OUT_W}x$OUT_H+0+0" +repage -fill black +opaque "#$FACE" -format "%@" info: 2>/dev/null)
+    bw=${box%%x*} rest=${box#*x}; bh=${rest%%+*}; rest=${rest#*+}; bx=${rest%%+*}; by=${rest#*+}
+    [ "${by:-0}" -ge 16 ] 2>/dev/null || return 1
+    bar=$(convert "$SHOT" -crop "${bw}x12+$bx+$((by - 14))" +repage -fuzz 6% -fill magenta -opaque "#203050" \
+        -opaque "#$FACE" -fill white +opaque magenta -fill black -opaque magenta -colorspace gray \
+        -format "%[fx:round(100*mean)]" info: 2>/dev/null)
+    [ "${bar:-0}" -ge 60 ] 2>/dev/null
+}
+Poll 10 TitleBar || fail "no title bar above the launcher (${bar:-no} % of the strip drawn; client area ${box:-none})"
+echo "title bar above the launcher's ${bw}x$bh client area at $bx,$by: $bar % of the strip drawn"
 if [ "$CASE" = xwayland ]; then
     # Through X11: the launcher is an X window of XWayland's.
     DISPLAY=$XW xdotool search --name "^$TITLE\$" >/dev/null || fail "the launcher is no X window on XWayland"
@@ -92,7 +113,7 @@ fi
 xdotool mousemove $((OUT_W / 2)) $((OUT_H - 10))
 xdotool key Return
 # Its frames reach the screen: the launcher's grey is covered, the picture lights up
-# (the first scene fades in from black) and moves (the snow).
+# (the party room fades in from black) and moves (the bottle).
 SHOT=$SHOTS/weston-$CASE-show.png
 lit=0 face=$((OUT_W * OUT_H)) moved=no
 for _ in $(seq $((120 * ${NIVA_TEST_SLOW:-1}))); do
