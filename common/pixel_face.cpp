@@ -1,5 +1,6 @@
 // pixel_face.cpp -- the face file's few line kinds into glyphs by code point.
 #include "common/pixel_face.h"
+#include "kit/text.h"
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -8,16 +9,8 @@ extern const unsigned char pixelFaceText[];   // common/pixel_face.txt, embedded
 
 uint32_t NextCodePoint(const std::string& text, size_t* at)
 {
-    unsigned char c = (unsigned char)text[(*at)++];
-    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    uint32_t code = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : more == 1 ? c & 0x1F : c;
-    if (c >= 0x80 && more == 0)
-        return 0xFFFD;
-    for (; more > 0; more--) {
-        if (*at >= text.size() || ((unsigned char)text[*at] & 0xC0) != 0x80)
-            return 0xFFFD;
-        code = (code << 6) | ((unsigned char)text[(*at)++] & 0x3F);
-    }
+    uint32_t code;
+    TextNextCharacter(text.data(), text.size(), at, &code);
     return code;
 }
 

@@ -3,6 +3,8 @@
 // opening it never blocks. Bare names are found in the data folder.
 #include "kit/internal/groups.h"
 #include <cerrno>
+#include <cstring>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
@@ -11,6 +13,10 @@
 static std::string dataFolder;             // where bare data file names are looked for; empty: here
 
 void KitSetDataFolder(const char* folder) { dataFolder = folder ? folder : ""; }
+
+static void (*skippedReporter)(const char* path, const char* why) = nullptr;
+
+void KitSetSkippedFileReporter(void (*report)(const char* path, const char* why)) { skippedReporter = report; }
 
 namespace kit {
 
@@ -23,6 +29,22 @@ static std::string InDataFolder(const char* path)
     return dataFolder + "/" + path;
 }
 
+void WarnSkippedDataFile(const char* path, const std::string& why)
+{
+    // Once a file, however many slots load it.
+    static std::set<std::string> warned;
+    if (!skippedReporter || !path || !warned.insert(path).second)
+        return;
+    // Named where it is, so the line says which file to look at.
+    std::string where = InDataFolder(path);
+    if (where[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here))
+            where = std::string(here) + "/" + where;
+    }
+    skippedReporter(where.c_str(), why.c_str());
+}
+
 bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out)
 {
     out->clear();
@@ -30,10 +52,18 @@ bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned cha
         return false;
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
     int fd = open(InDataFolder(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // A missing file is the quiet case (the show runs without its data); anything else is said.
+        if (errno != ENOENT && errno != ENOTDIR)
+            WarnSkippedDataFile(path, std::strerror(errno));
         return false;
+    }
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && (uint64_t)st.st_size <= maxBytes;
+    if (!ok)
+        WarnSkippedDataFile(path, !S_ISREG(st.st_mode) ? "not a regular file"
+                                  : st.st_size == 0    ? "empty"
+                                                       : "larger than " + std::to_string(maxBytes >> 20) + " MiB");
     if (ok) {
         // The size is the size as opened; a file that grows meanwhile is read only so far,
         // one that shrinks is refused as cut short.
@@ -48,6 +78,8 @@ bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned cha
             got += (size_t)n;
         }
         ok = got == out->size();
+        if (!ok)
+            WarnSkippedDataFile(path, "cut short while read");
     }
     close(fd);
     if (!ok)

@@ -14,4 +14,7 @@
 
 // ---- Kit ----
 void KitSetDataFolder(const char* folder);                      // relative data file names are read from here ("": the current folder)
+// Called once for each data file that is there but is left out (not a regular file, too
+// large, empty, cut short, not decodable), with where it is and why; none: the kit is quiet.
+void KitSetSkippedFileReporter(void (*report)(const char* path, const char* why));
 void KitShutdown();                                             // releases sounds, music, keyboard, quads, screen, mouse and every window

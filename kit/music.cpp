@@ -141,7 +141,10 @@ int MusicLoadFile(int n, const char* path)
     if (n < 0)
         return 0;
     std::vector<unsigned char> bytes;
-    openmpt_module* mod = kit::ReadRegularFile(path, MUSIC_FILE_MAX_BYTES, &bytes) ? LoadModule(bytes) : nullptr;
+    bool read = kit::ReadRegularFile(path, MUSIC_FILE_MAX_BYTES, &bytes);
+    openmpt_module* mod = read ? LoadModule(bytes) : nullptr;
+    if (read && !mod)
+        kit::WarnSkippedDataFile(path, "not a module that plays");
     openmpt_module* old = nullptr;
     {
         kit::AudioLock lock;

@@ -216,9 +216,11 @@ int SoundLoadFile(int n, const char* path)
     std::vector<unsigned char> bytes;
     std::vector<int16_t> pcm;
     int channels = 0, rate = 0;
-    if (kit::ReadRegularFile(path, SOUND_FILE_MAX_BYTES, &bytes) && DecodeVorbis(bytes, &pcm, &channels, &rate) &&
-        kit::SoundSetPcm(n, std::move(pcm), channels, rate))
+    bool read = kit::ReadRegularFile(path, SOUND_FILE_MAX_BYTES, &bytes);
+    if (read && DecodeVorbis(bytes, &pcm, &channels, &rate) && kit::SoundSetPcm(n, std::move(pcm), channels, rate))
         return 1;
+    if (read)
+        kit::WarnSkippedDataFile(path, "not an Ogg Vorbis sound that decodes");
     kit::SoundClearSlot(n);
     return 0;
 }

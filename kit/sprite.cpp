@@ -76,12 +76,15 @@ void SpriteStoreClear() { slots.clear(); }
 // hold costs only the rows decoded before the data run out.
 struct SpriteSink : ImageSink {
     long allowance = 0;
+    bool overBudget = false;             // refused for its size, not for its bytes
     int width = 0, height = 0;
     std::vector<uint16_t> pixels;
     bool Begin(int w, int h) override
     {
-        if ((long)w * h > allowance)
+        if ((long)w * h > allowance) {
+            overBudget = true;
             return false;
+        }
         width = w;
         height = h;
         pixels.reserve((size_t)w * h);
@@ -117,15 +120,17 @@ struct SpriteSink : ImageSink {
     }
 };
 
-static int LoadDecoded(int n, const uint8_t* bytes, size_t size, int mode)
+static int LoadDecoded(int n, const uint8_t* bytes, size_t size, int mode, bool* overBudget = nullptr)
 {
     slots.erase(n); // a failed load leaves the slot empty, whatever it held
     if (n < 0 || !bytes)
         return 0;
     SpriteSink sink;
     sink.allowance = SPRITE_PIXEL_BUDGET - PixelsHeld();
-    if (!DecodeImageRows(bytes, size, &sink) || sink.width <= 0 || sink.height <= 0 ||
-        sink.pixels.size() != (size_t)sink.width * sink.height)
+    bool decoded = DecodeImageRows(bytes, size, &sink);
+    if (overBudget)
+        *overBudget = sink.overBudget;
+    if (!decoded || sink.width <= 0 || sink.height <= 0 || sink.pixels.size() != (size_t)sink.width * sink.height)
         return 0;
     auto sprite = std::make_shared<Sprite>();
     sprite->width = sink.width;
@@ -193,7 +198,12 @@ int SpriteLoadFile(int n, const char* path, int mode)
     std::vector<uint8_t> bytes;
     if (!ReadRegularFile(path, SPRITE_FILE_MAX_BYTES, &bytes))
         return 0;
-    return LoadDecoded(n, bytes.data(), bytes.size(), mode);
+    bool overBudget = false;
+    int loaded = LoadDecoded(n, bytes.data(), bytes.size(), mode, &overBudget);
+    if (!loaded)
+        WarnSkippedDataFile(path, overBudget ? "more pixels than the pictures' memory has left"
+                                             : "not a PNG or JPEG picture that decodes");
+    return loaded;
 }
 
 void SpriteSetKeyColour(int n, int red, int green, int blue)

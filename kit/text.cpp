@@ -108,6 +108,24 @@ bool TextIsUtf8(const char* text, size_t length)
     return true;
 }
 
+bool TextNextCharacter(const char* text, size_t length, size_t* at, uint32_t* out)
+{
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text) + *at;
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(text) + length;
+    if (s >= end || !kit::Utf8Decode(s, end, out)) {
+        *out = 0xFFFD;
+        ++*at;
+        return false;
+    }
+    *at = (size_t)(s - reinterpret_cast<const unsigned char*>(text));
+    return true;
+}
+
+bool TextIsControl(uint32_t c)
+{
+    return (c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0);
+}
+
 uint32_t TextMissingCharacter(const char* text)
 {
     KIT_TRACE("TextMissingCharacter", text ? text : "");
@@ -131,6 +149,11 @@ uint32_t TextUndrawableCharacter(const char* text, int* why)
         return 0;
     bool ready = kit::FontPrimaryFace() != nullptr;
     for (uint32_t c : Characters(text)) {
+        // Whatever glyph a font may have for one, a control is no letter to draw.
+        if (TextIsControl(c)) {
+            *why = TEXT_CONTROL;
+            return c;
+        }
         if (IsBlank(c))
             continue;
         // Drawn left to right one glyph at a time, these would read backwards and unjoined.

@@ -19,11 +19,13 @@ uint32_t TextMissingCharacter(const char* text);
 
 // Why a character cannot be drawn: no installed font has it; only a colour picture of it
 // exists (emoji fonts of fixed-size bitmaps); it belongs to a right-to-left script, which
-// would be laid out backwards and unjoined.
+// would be laid out backwards and unjoined; it is a control character (C0 but the tab,
+// DEL, C1), which is no letter whatever a font may draw for it.
 #define TEXT_DRAWABLE      0
 #define TEXT_NO_GLYPH      1
 #define TEXT_COLOUR_ONLY   2
 #define TEXT_RIGHT_TO_LEFT 3
+#define TEXT_CONTROL       4
 // The first character of UTF-8 text that cannot be drawn right, with the reason in *why;
 // 0 when every one can.
 uint32_t TextUndrawableCharacter(const char* text, int* why);
@@ -50,3 +52,10 @@ bool TextRenderLine(const char* text, int pixelSize, TextMask* out);
 
 // Whether text is valid UTF-8 (no stray, overlong or surrogate sequences).
 bool TextIsUtf8(const char* text, size_t length);
+
+// The character of UTF-8 text starting at byte *at, which moves past it; on a malformed
+// sequence false, *out U+FFFD and *at one byte on. The one decoder of every text taken.
+bool TextNextCharacter(const char* text, size_t length, size_t* at, uint32_t* out);
+
+// Whether a character is a control (C0 but the tab, DEL, C1).
+bool TextIsControl(uint32_t c);

@@ -142,9 +142,13 @@ static void DrawNote(WindowPicture* p, const WindowControl& c, int size)
     if (!line.empty())
         lines.push_back(line);
     int step = FontLineHeight(size);
-    for (size_t k = 0; k < lines.size(); k++) {
+    // Where the note has room for fewer lines than the text needs, its end is shown: a
+    // message's reason comes last ("...: No space left on device").
+    size_t room = step > 0 ? (size_t)std::max(1, c.height / step) : lines.size();
+    size_t first = lines.size() > room ? lines.size() - room : 0;
+    for (size_t k = first; k < lines.size(); k++) {
         int tx = c.x + (c.width - FontTextWidth(lines[k].c_str(), size)) / 2;
-        DrawTextIn(p, c, tx, c.y + (int)k * step, size, lines[k]);
+        DrawTextIn(p, c, tx, c.y + (int)(k - first) * step, size, lines[k]);
     }
 }
 

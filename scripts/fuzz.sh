@@ -31,7 +31,7 @@ if [ "$1" = "--one" ]; then
     exit $?
 fi
 
-targets=${FUZZ_TARGETS:-"fuzz_sprite_memory fuzz_sprite_file fuzz_sound_file fuzz_music_file fuzz_burst_pattern"}
+targets=${FUZZ_TARGETS:-"fuzz_sprite_memory fuzz_sprite_file fuzz_sound_file fuzz_music_file fuzz_burst_pattern fuzz_compose"}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DNIVA_FUZZ=ON "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null

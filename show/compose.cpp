@@ -6,12 +6,18 @@
 #include "common/program_path.h"
 #include "effects/burst_patterns.h"
 #include "kit/kit.h"
+#include "kit/text.h"
 #include "show/greeting.h"
 #include "show/data_folder.h"
 #include "show/greeting_options.h"
 #include "show/options.h"
 #include "show/save_video.h"
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -55,44 +61,143 @@ static void SparkRgb(int sparkClass, uint8_t* rgb)
         }
 }
 
-static std::string ReadGreetingFile()
+// The greeting file is the user's: read as the plain show reads it, and when it is there
+// but cannot be read (or holds what the field cannot carry, a NUL), left exactly as it is.
+static std::string fileText;                // the field's first text
+static bool fileKept = false;               // never written nor removed this run
+static std::string fileProblem;             // why not, for the launcher's note
+static bool filePrepared = false;
+
+// "name-PID.tmp" beside `path`, hidden: whose it is stays in its name.
+static std::string TempBeside(const std::string& path, pid_t pid)
 {
-    std::ifstream in(UserGreetingFile(), std::ios::binary);
-    if (!in)
-        return "";
-    std::ostringstream all;
-    all << in.rdbuf();
-    std::string text;
-    for (const std::string& phrase : SplitPhrases(all.str(), '\n'))
-        text += (text.empty() ? "" : " | ") + phrase;
-    return text;
+    size_t slash = path.find_last_of('/');
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "-" + std::to_string(pid) + ".tmp";
 }
 
-// The field's phrases, one a line; an empty field removes the file, so the show's own
-// words come back the next time too.
-static void WriteGreetingFile(const std::string& text)
+// Temporary files of writers that are gone (a kill mid-write), beside `path`.
+static void RemoveStaleTemps(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    std::string folder = path.substr(0, slash), prefix = "." + path.substr(slash + 1) + "-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 5 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        pid_t pid = (pid_t)std::atol(digits.c_str());
+        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+            unlink((folder + "/" + name).c_str());
+    }
+    closedir(dir);
+}
+
+// The file the greeting is written to: through a symlink, the file it names.
+static std::string GreetingTarget()
 {
     std::string path = UserGreetingFile();
-    std::vector<std::string> phrases = SplitPhrases(text, '|');
-    if (phrases.empty()) {
-        unlink(path.c_str());
+    for (int hops = 0; hops < 40; hops++) {
+        char link[4096];
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0)
+            break;
+        link[n] = '\0';
+        path = link[0] == '/' ? std::string(link) : path.substr(0, path.find_last_of('/') + 1) + link;
+    }
+    return path;
+}
+
+// The first folder of `path` that cannot be there: an existing non-folder on the way, or
+// one that cannot be made for want of permission. "" when the file's folder can be had.
+static std::string FolderProblem(const std::string& file)
+{
+    std::string folder = file.substr(0, file.find_last_of('/'));
+    for (std::string at = folder; !at.empty(); at = at.substr(0, at.find_last_of('/'))) {
+        struct stat st;
+        if (stat(at.c_str(), &st) != 0)
+            continue;
+        if (!S_ISDIR(st.st_mode))
+            return at + " is not a folder";
+        if (at != folder && access(at.c_str(), W_OK | X_OK) != 0)
+            return "cannot make " + folder + ": " + std::strerror(errno);
+        return "";
+    }
+    return "";
+}
+
+void PrepareComposeGreeting(std::vector<std::string>* notes)
+{
+    std::string path = UserGreetingFile(), text, error;
+    filePrepared = true;
+    fileText.clear();
+    fileKept = false;
+    fileProblem.clear();
+    RemoveStaleTemps(GreetingTarget());
+    int read = ReadGreetingText(path, &text, &error);
+    if (read > 0 && text.find('\0') != std::string::npos) {
+        read = -1;
+        error = "the greeting file " + path + " holds a NUL byte";
+    }
+    if (read < 0) {
+        fileKept = true;
+        fileProblem = "greeting.txt not read; kept as it is";
+        std::fprintf(stderr, "nivaflare: %s; it is left as it is\n", error.c_str());
+        notes->push_back(fileProblem);
         return;
     }
-    for (size_t at = 1; at < path.size(); at++)
-        if (path[at] == '/')
-            mkdir(path.substr(0, at).c_str(), 0755);
-    std::string tmp = path + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        for (const std::string& phrase : phrases)
-            out << phrase << "\n";
-        if (!out.flush()) {
-            unlink(tmp.c_str());
-            return;
-        }
+    if (read > 0)
+        for (const std::string& phrase : SplitPhrases(text, '\n'))
+            fileText += (fileText.empty() ? "" : " | ") + phrase;
+    std::string folder = FolderProblem(GreetingTarget());
+    if (!folder.empty()) {
+        fileProblem = "greeting not kept: " + folder.substr(folder.find_last_of('/') + 1);
+        std::fprintf(stderr, "nivaflare: the greeting cannot be kept: %s\n", folder.c_str());
+        notes->push_back(fileProblem);
     }
-    if (rename(tmp.c_str(), path.c_str()) != 0)
-        unlink(tmp.c_str());
+}
+
+// The field's phrases, one a line, replacing the file whole or not at all; an empty field
+// removes the file (a link, not what it names), so the show's own words come back the next
+// time too. False with why.
+static bool WriteGreetingFile(const std::string& text, std::string* why)
+{
+    if (fileKept)
+        return true;
+    std::string link = UserGreetingFile(), path = GreetingTarget();
+    std::vector<std::string> phrases = SplitPhrases(text, '|');
+    if (phrases.empty()) {
+        unlink(link.c_str());
+        return true;
+    }
+    for (size_t at = 1; at < path.size(); at++)
+        if (path[at] == '/' && mkdir(path.substr(0, at).c_str(), 0755) != 0 && errno != EEXIST) {
+            *why = "cannot make " + path.substr(0, at) + ": " + std::strerror(errno);
+            return false;
+        }
+    std::string tmp = TempBeside(path, getpid()), all;
+    for (const std::string& phrase : phrases)
+        all += phrase + "\n";
+    struct stat old;
+    mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        *why = "cannot write " + tmp + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = write(fd, all.data(), all.size()) == (ssize_t)all.size() && fsync(fd) == 0;
+    int error = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), path.c_str()) == 0)
+        return true;
+    *why = "cannot write " + path + ": " + std::strerror(ok ? errno : error);
+    unlink(tmp.c_str());
+    return false;
 }
 
 static std::vector<CellPicture> composed;   // the field's greeting, once it can be drawn
@@ -100,9 +205,11 @@ static bool composedOk = true;
 static std::string saveProblem;             // why no video can be saved, "" when one can
 
 // The reason a greeting cannot be drawn, short enough for the preview's place: the phrase
-// by its number rather than quoted whole.
-static std::string ShortReason(const std::string& text, const std::string& why)
+// by its number rather than quoted whole. Only text the decoder takes is laid out.
+std::string ComposeShortReason(const std::string& text, const std::string& why)
 {
+    if (!TextIsUtf8(text.data(), text.size()))
+        return "Not UTF-8 text: retype it";
     std::vector<std::string> phrases = SplitPhrases(text, '|');
     int year = ComingYear(DateNow());
     for (size_t k = 0; k < phrases.size() && k < GREETING_MAX_PHRASES; k++) {
@@ -113,40 +220,61 @@ static std::string ShortReason(const std::string& text, const std::string& why)
         }
         std::string n = "Phrase " + std::to_string(k + 1);
         size_t code = problem.find("U+");
+        std::string which = code == std::string::npos ? "" : " (" + problem.substr(code, problem.find(' ', code) - code) + ")";
+        // The renderer's own reason, in the preview's few words.
+        if (problem.find("right-to-left") != std::string::npos)
+            return n + " is right-to-left" + which + ", which a burst would draw backwards";
+        if (problem.find("colour picture") != std::string::npos)
+            return n + " has a character with only a colour picture" + which + ", which sparks cannot draw";
+        if (problem.find("control character") != std::string::npos)
+            return n + " has a control character" + which;
+        if (problem.find("not UTF-8") != std::string::npos)
+            return n + " is not UTF-8 text";
         if (code != std::string::npos)
-            return n + " has a character no installed font has (" + problem.substr(code, problem.find(' ', code) - code) + ")";
+            return n + " has a character no installed font has" + which;
         return n + " is too long for a burst, even in two lines: shorten it";
     }
     return why;
+}
+
+bool ComposeGreeting(const std::string& text, std::vector<CellPicture>* patterns, std::string* reason)
+{
+    patterns->clear();
+    if (SplitPhrases(text, '|').empty()) {
+        *reason = "Empty: the show's own words";
+        return true;
+    }
+    std::string why;
+    if (MakeGreeting(text, '|', "The greeting", DateNow(), patterns, &why))
+        return true;
+    patterns->clear();                      // the phrases before the refused one are no greeting
+    *reason = ComposeShortReason(text, why);
+    return false;
+}
+
+void ComposePreview(const CellPicture& first, std::vector<uint8_t>* rgb)
+{
+    rgb->assign((size_t)PATTERN_COLUMNS * PATTERN_ROWS * 3, 0);
+    for (size_t i = 0; i < rgb->size(); i += 3)
+        for (int k = 0; k < 3; k++)
+            (*rgb)[i + k] = SKY_RGB[k];
+    int left = (PATTERN_COLUMNS - first.width) / 2, top = (PATTERN_ROWS - first.height) / 2;
+    for (int y = 0; y < first.height; y++)
+        for (int x = 0; x < first.width; x++)
+            if (int cell = first.cells[(size_t)y * first.width + x])
+                SparkRgb(cell, &(*rgb)[((size_t)(top + y) * PATTERN_COLUMNS + left + x) * 3]);
 }
 
 // The preview of the first phrase, or the reason a phrase cannot be drawn; START and Save
 // video only while the greeting can be shown.
 static void UpdatePreview()
 {
-    std::string text = ControlText(CONTROL_GREETING);
     std::string why;
-    composed.clear();
-    if (SplitPhrases(text, '|').empty()) {
-        composedOk = true;
-        why = "Empty: the show's own words";
-    } else {
-        composedOk = MakeGreeting(text, '|', "The greeting", DateNow(), &composed, &why);
-        if (!composedOk)
-            why = ShortReason(text, why);
-    }
+    composedOk = ComposeGreeting(ControlText(CONTROL_GREETING), &composed, &why);
     bool preview = composedOk && !composed.empty();
     if (preview) {
-        const CellPicture& first = composed[0];
-        std::vector<uint8_t> rgb((size_t)PATTERN_COLUMNS * PATTERN_ROWS * 3);
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            for (int k = 0; k < 3; k++)
-                rgb[i + k] = SKY_RGB[k];
-        int left = (PATTERN_COLUMNS - first.width) / 2, top = (PATTERN_ROWS - first.height) / 2;
-        for (int y = 0; y < first.height; y++)
-            for (int x = 0; x < first.width; x++)
-                if (int cell = first.cells[(size_t)y * first.width + x])
-                    SparkRgb(cell, &rgb[((size_t)(top + y) * PATTERN_COLUMNS + left + x) * 3]);
+        std::vector<uint8_t> rgb;
+        ComposePreview(composed[0], &rgb);
         ControlSetPicture(CONTROL_PREVIEW, rgb.data(), PATTERN_COLUMNS, PATTERN_ROWS);
     } else {
         ControlSetText(CONTROL_REASON, why.c_str());
@@ -161,8 +289,12 @@ void AddComposeControls()
 {
     const int top = COMPOSE_TOP;
     saveProblem = VideoSaveProblem();
+    std::vector<std::string> unshown;
+    if (!filePrepared)
+        PrepareComposeGreeting(&unshown);
+    filePrepared = false;                   // read afresh by the next launcher
     ControlAddLabel(CONTROL_GREETING_TAG, 0, top, 180, 16, "Your greeting", CONTROL_LABEL_CENTRED);
-    ControlAddEdit(CONTROL_GREETING, 8, top + 18, 164, 20, ReadGreetingFile().c_str());
+    ControlAddEdit(CONTROL_GREETING, 8, top + 18, 164, 20, fileText.c_str());
     ControlAddPicture(CONTROL_PREVIEW, 8, top + 42, 164, 48);
     ControlAddLabel(CONTROL_REASON, 8, top + 42, 164, 48, "", CONTROL_LABEL_NOTE);
     if (saveProblem.empty())
@@ -191,6 +323,7 @@ void AddComposeControls()
     if (!saveProblem.empty())
         ControlEnable(CONTROL_SAVE, 0);
     UpdatePreview();
+    ControlEnable(CONTROL_SAVE, composedOk && saveProblem.empty());
     ControlFocus(CONTROL_GREETING);
 }
 
@@ -215,11 +348,19 @@ static void ShowSaving(bool running)
     ControlShow(CONTROL_CANCEL, running);
     ControlShow(CONTROL_SAVED, !running);
     ControlShow(CONTROL_OPEN_FOLDER, 0);
-    ControlEnable(CONTROL_SAVE, !running && composedOk);
+    ControlEnable(CONTROL_SAVE, !running && composedOk && saveProblem.empty());
 }
+
+static void HangUpAsTerm(int) { kill(getpid(), SIGTERM); }
 
 bool RunComposeLauncher()
 {
+    // A hang-up (the terminal closed) ends the launcher as SIGTERM does, so a save in
+    // progress is cancelled rather than left to its renderer.
+    struct sigaction hangup = {};
+    hangup.sa_handler = HangUpAsTerm;
+    sigemptyset(&hangup.sa_mask);
+    sigaction(SIGHUP, &hangup, nullptr);
     VideoSave save;
     std::string savedPath;
     int lastControl = 0;
@@ -252,7 +393,15 @@ bool RunComposeLauncher()
             if (!composedOk)
                 break;
             // A video being made goes on by itself and is finished while the show plays.
-            WriteGreetingFile(ControlText(CONTROL_GREETING));
+            {
+                std::string why;
+                if (!WriteGreetingFile(ControlText(CONTROL_GREETING), &why)) {
+                    // Said where it will be seen when the show ends; the show plays all the same.
+                    std::fprintf(stderr, "nivaflare: the greeting was not kept: %s\n", why.c_str());
+                    ControlSetText(CONTROL_SAVED, ("Greeting not kept: " + why).c_str());
+                    ControlShow(CONTROL_SAVED, 1);
+                }
+            }
             greetingPatterns = composed;
             return true;
         case CONTROL_GREETING:

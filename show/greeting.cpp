@@ -204,6 +204,8 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
         if ((c & 0xC0) == 0x80)
             continue;                         // inside a character
         character++;
+        if (character >= n)
+            break;                            // the glyphs end where the decoder stopped
         if (spaced && phrase[i] != ' ')
             continue;
         const Box& first = before[character];
@@ -337,10 +339,25 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
         *error = tooLong;
         return false;
     }
-    if (FacePattern(phrase, index, out))
-        return true;
+    // Layout counts characters as the strict decoder does: text it refuses is never laid out.
+    if (!TextIsUtf8(phrase.data(), phrase.size())) {
+        *error = "\"" + ShownText(phrase) + "\" is not UTF-8 text";
+        return false;
+    }
+    // A control is refused before any face or font is asked, whatever glyph one may have.
     int why = TEXT_DRAWABLE;
-    uint32_t bad = TextUndrawableCharacter(phrase.c_str(), &why);
+    uint32_t bad = 0;
+    for (size_t at = 0; at < phrase.size() && !bad;) {
+        uint32_t c = NextCodePoint(phrase, &at);
+        if (TextIsControl(c)) {
+            bad = c;
+            why = TEXT_CONTROL;
+        }
+    }
+    if (!bad && FacePattern(phrase, index, out))
+        return true;
+    if (!bad)
+        bad = TextUndrawableCharacter(phrase.c_str(), &why);
     if (bad) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", (unsigned)bad);
@@ -348,6 +365,8 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
         if (why == TEXT_COLOUR_ONLY)
             *error = std::string("the character ") + code + in +
                      " has only a colour picture in the installed fonts, which sparks cannot draw";
+        else if (why == TEXT_CONTROL)
+            *error = std::string("the character ") + code + in + " is a control character, which a burst cannot draw";
         else if (why == TEXT_RIGHT_TO_LEFT)
             *error = std::string("the character ") + code + in +
                      " is of a right-to-left script, which a burst would draw backwards and unjoined";

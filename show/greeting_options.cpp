@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 static bool SetGreeting(void* settings, const char* value, std::string*)
 {
@@ -57,35 +59,53 @@ std::string UserGreetingFile()
     return std::string(home ? home : "") + "/.config/nivaflare/greeting.txt";
 }
 
+int ReadGreetingText(const std::string& path, std::string* text, std::string* error)
+{
+    // Opened without blocking, so a FIFO put in its place cannot hold the program up, and
+    // judged by what was opened rather than by a name that could change in between.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        int why = errno;
+        *error = "cannot read the greeting file " + path + ": " + std::strerror(why);
+        return why == ENOENT || why == ENOTDIR ? 0 : -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        *error = "the greeting file " + path + " is not a regular file";
+        return -1;
+    }
+    const size_t most = GREETING_FILE_MOST;
+    std::string all;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = "cannot read the greeting file " + path + ": " + std::strerror(errno);
+            close(fd);
+            return -1;
+        }
+        if (n == 0)
+            break;
+        all.append(buf, (size_t)n);
+        if (all.size() > most)
+            break;
+    }
+    close(fd);
+    if (all.size() > most) {
+        *error = "the greeting file " + path + " is larger than 64 KiB";
+        return -1;
+    }
+    *text = all;
+    return 1;
+}
+
 // The whole of a regular file; false with the reason.
 static bool ReadTextFile(const std::string& path, std::string* text, std::string* error)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        *error = "cannot read the greeting file " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *error = "the greeting file " + path + " is not a regular file";
-        return false;
-    }
-    if (st.st_size > 64 * 1024) {
-        *error = "the greeting file " + path + " is larger than 64 KiB";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read the greeting file " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) {
-        *error = "cannot read the greeting file " + path;
-        return false;
-    }
-    *text = all.str();
-    return true;
+    return ReadGreetingText(path, text, error) > 0;
 }
 
 // The greeting of a text: false with the message and a few words of it.

@@ -23,6 +23,12 @@ const char* GreetingConflict(const GreetingOptions& options);
 // ~/.config/nivaflare/greeting.txt when that is unset or not an absolute path.
 std::string UserGreetingFile();
 
+// A greeting file read whole, never blocking (a FIFO is refused, not waited on): 1 with
+// `text`; 0 when there is none (no such file or folder); -1 when it is there but cannot be
+// used (unreadable, not a regular file, over 64 KiB). Below 1, `error` says why.
+#define GREETING_FILE_MOST (64 * 1024)
+int ReadGreetingText(const std::string& path, std::string* text, std::string* error);
+
 // Why the user's own greeting file was not used: a line for standard error and a
 // shorter one for the launcher; both empty when it was used or is not there.
 struct GreetingAdvice {

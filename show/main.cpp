@@ -1,5 +1,8 @@
 // main.cpp -- the program: the command line, the greeting, then the show on the desktop.
+#include "common/skipped_files.h"
 #include "kit/date.h"
+#include "kit/kit.h"
+#include "show/compose.h"
 #include "show/desktop.h"
 #include "show/midnight.h"
 #include "show/show.h"
@@ -9,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    KitSetSkippedFileReporter(ReportSkippedDataFile);   // a data file left out is said, once
     int code = ParseOptions(argc, argv, &showOptions, stdout, stderr);
     if (code >= 0)
         return code;
@@ -22,6 +26,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
     }
+    if (showOptions.compose)
+        PrepareComposeGreeting(&launcherNotes);
     midnightMode = showOptions.greeting.midnight ? 1 : 0;
     if (!advice.message.empty()) {
         std::fprintf(stderr, "nivaflare: %s\n", advice.message.c_str());

@@ -234,6 +234,12 @@ int ParseOptions(int argc, char** argv, ShowOptions* options, FILE* out, FILE* e
         std::fprintf(err, "%s: bad window id '%s' in XSCREENSAVER_WINDOW\n", program, saverWindow);
         return 2;
     }
+    // The field lives in the launcher, which a screensaver never shows.
+    if (parsed.compose && ScreensaverMode(parsed)) {
+        std::fprintf(err, "%s: --compose needs the launcher; it cannot be combined with --root or --window-id\n",
+                     program);
+        return 2;
+    }
     *options = parsed;
     return -1;
 }

@@ -4,6 +4,9 @@
 #include "show/data_folder.h"
 #include "common/program_path.h"
 #include "common/spawn.h"
+#include "common/stale_temps.h"
+#include <ctime>
+#include <sys/prctl.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +26,11 @@
 #ifndef NIVA_BUILD_RENDER
 #define NIVA_BUILD_RENDER ""
 #endif
+
+#define CANCEL_GRACE_MS 400          // a cancelled renderer's time to clean up after itself
+
+static std::string FolderOfPath(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+static pid_t renderPid = -1;        // the child SpawnRenderer started
 
 static bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 
@@ -136,6 +144,68 @@ static bool MakeFolders(const std::string& path)
     return true;
 }
 
+// The renderer in a child that dies with the launcher (PR_SET_PDEATHSIG, with SIGTERM so
+// it removes what it had begun), its standard output `out`, its errors `errors`, the
+// signals the show catches at their defaults again. Only async-signal-safe calls between
+// fork and exec. Returns 0 or an errno value.
+static int SpawnRenderer(const std::string& program, const std::vector<std::string>& args, int out, int errors)
+{
+    std::vector<std::string> words(args);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null < 0)
+        return errno;
+    int report[2];                      // the exec's failure, if any, comes back through this
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(null);
+        return errno;
+    }
+    pid_t parent = getpid();
+    pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)        // the launcher died before the line above took hold
+            _exit(1);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction dfl = {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        for (int signo : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
+            sigaction(signo, &dfl, nullptr);
+        dup2(null, 0);
+        dup2(out, 1);
+        dup2(errors, 2);
+        execv(program.c_str(), argv.data());
+        int why = errno;
+        ssize_t ignored = write(report[1], &why, sizeof why);
+        (void)ignored;
+        _exit(127);
+    }
+    int why = child < 0 ? errno : 0;
+    close(null);
+    close(report[1]);
+    if (child > 0) {
+        int execError = 0;
+        ssize_t n;
+        while ((n = read(report[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+        }
+        if (n == (ssize_t)sizeof execError) {
+            why = execError;
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        } else {
+            renderPid = child;
+        }
+    }
+    close(report[0]);
+    return why;
+}
+
 bool VideoSave::Start(const std::string& greeting, const std::string& dataDir, int year)
 {
     failure.clear();
@@ -152,8 +222,10 @@ bool VideoSave::Start(const std::string& greeting, const std::string& dataDir, i
         failure = "cannot make " + folder + ": " + std::strerror(errno);
         return false;
     }
+    // What a renderer killed mid-save (or the launcher with it) left hidden goes first.
+    RemoveStaleTemps(folder, "nivaflare-");
     path = FreeVideoName(folder, year);
-    std::vector<std::string> args = {renderer, "--quiet", "--progress-lines", "--data", dataDir, "--video", path};
+    std::vector<std::string> args = {renderer, "--quiet", "--progress-lines", "--no-replace", "--data", dataDir, "--video", path};
     if (!greeting.empty())
         args.insert(args.end(), {"--greeting", greeting});
     int out[2];
@@ -161,14 +233,9 @@ bool VideoSave::Start(const std::string& greeting, const std::string& dataDir, i
         failure = std::string("cannot start nivaflare-render: ") + std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, messagesFd, 2);
-    // The signals the show catches are the renderer's own again.
-    int spawned = SpawnWithDefaultSignals(&pid, renderer, false, false, &actions, args);
-    posix_spawn_file_actions_destroy(&actions);
+    renderPid = -1;
+    int spawned = SpawnRenderer(renderer, args, out[1], messagesFd);
+    pid = renderPid;
     close(out[1]);
     progressFd = out[0];
     if (spawned != 0) {
@@ -208,8 +275,11 @@ int VideoSave::Poll()
         size_t end;
         while ((end = partial.find('\n')) != std::string::npos) {
             long long done = 0, total = 0;
-            if (std::sscanf(partial.substr(0, end).c_str(), "%lld %lld", &done, &total) == 2 && total > 0)
+            std::string line = partial.substr(0, end);
+            if (std::sscanf(line.c_str(), "%lld %lld", &done, &total) == 2 && total > 0)
                 permille = (int)(done * 1000 / total);
+            else if (line.compare(0, 8, "written ") == 0)
+                path = line.substr(8);      // the name the video took at the end, never one there before
             partial.erase(0, end + 1);
         }
     }
@@ -221,8 +291,15 @@ int VideoSave::Poll()
     bool ok = got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !cancelled;
     if (!ok)
         failure = cancelled ? "cancelled" : LastLine(messagesFd);
+    if (!ok && failure.empty() && got > 0 && WIFSIGNALED(status)) {
+        const char* name = sigabbrev_np(WTERMSIG(status));
+        failure = std::string("nivaflare-render was killed by ") +
+                  (name ? "SIG" + std::string(name) : "signal " + std::to_string(WTERMSIG(status)));
+    }
     if (!ok && failure.empty())
         failure = "nivaflare-render failed";
+    if (!ok)
+        RemoveStaleTemps(FolderOfPath(path), "nivaflare-");
     Close();
     return ok ? 1 : -1;
 }
@@ -233,10 +310,25 @@ void VideoSave::Cancel()
         return;
     cancelled = true;
     kill(pid, SIGTERM);                  // it stops its pieces and removes its temporary video
+    // Never waited on blindly: a renderer still busy after the grace period is killed, and
+    // what it left is removed here, its pid being gone.
     int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    bool ended = false;
+    for (int k = 0; k < CANCEL_GRACE_MS / 10 && !ended; k++) {
+        pid_t got = waitpid(pid, &status, WNOHANG);
+        ended = got == pid || (got < 0 && errno != EINTR);
+        if (!ended) {
+            struct timespec tick = {0, 10 * 1000 * 1000};
+            nanosleep(&tick, nullptr);
+        }
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     pid = -1;
+    RemoveStaleTemps(FolderOfPath(path), "nivaflare-");
     failure = "cancelled";
     Close();
 }

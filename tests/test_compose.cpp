@@ -7,6 +7,8 @@
 #include "helpers/show_run.h"
 #include "show/greeting.h"
 #include "show/options.h"
+#include "show/compose.h"
+#include "show/show.h"
 #include "show/state.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -52,7 +54,10 @@ struct Compose : ::testing::Test {
         o.keepCall = [](const kit::TraceEntry& e) {
             return e.call == "WindowOpen" || e.call.compare(0, 10, "ControlAdd") == 0 || e.call == "VideoOpenScreen";
         };
-        return RunShowOffscreen(o);
+        PrepareComposeGreeting(&launcherNotes);   // as the program does before the launcher
+        ShowRun run = RunShowOffscreen(o);
+        launcherNotes.clear();
+        return run;
     }
 };
 
@@ -118,4 +123,46 @@ TEST_F(Compose, AGreetingThatCannotBeDrawnStartsNothingAndIsKept)
     EXPECT_EQ(CallsNamed(run.calls, "VideoOpenScreen").size(), 0u) << "START is disabled";
     EXPECT_EQ(run.presents, 0);
     EXPECT_EQ(Text(), text) << "the file is left as it was";
+}
+
+// A greeting that cannot be drawn: the preview's place gives the renderer's own reason
+// (not "no font has it" for all), and START and Save video are both greyed.
+TEST_F(Compose, TheReasonIsTheRenderersAndSaveVideoGreysWithStart)
+{
+    struct Case {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n", "right-to-left (U+05E9)"},
+        {"HELLO \x1B[2J WORLD\n", "control character (U+001B)"},
+        {"\xBF" "7\n", "Not UTF-8"},
+        {"HI\nABC\xC2\x9B" "31m\n", "Phrase 2 has a control character (U+009B)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(File(), std::ios::trunc) << c.text;
+        ShowRunOptions o;
+        o.escapeAt = 1;
+        o.keepCall = [](const kit::TraceEntry& e) {
+            return e.call == "ControlSetText" || e.call == "ControlEnable" || e.call == "VideoOpenScreen";
+        };
+        PrepareComposeGreeting(&launcherNotes);
+        ShowRun run = RunShowOffscreen(o);
+        launcherNotes.clear();
+        bool said = false, startGrey = false, saveGrey = false;
+        for (const kit::TraceEntry& e : run.calls) {
+            std::string json = e.Json();
+            if (e.call == "ControlSetText" && Arg(e, 0) == 43)
+                said = json.find(c.says) != std::string::npos;
+            if (e.call == "ControlEnable" && Arg(e, 0) == 1)
+                startGrey = Arg(e, 1) == 0;
+            if (e.call == "ControlEnable" && Arg(e, 0) == 44)
+                saveGrey = Arg(e, 1) == 0;
+        }
+        EXPECT_TRUE(said) << "no note saying " << c.says;
+        EXPECT_TRUE(startGrey);
+        EXPECT_TRUE(saveGrey) << "Save video would save what START refuses";
+        EXPECT_EQ(CallsNamed(run.calls, "VideoOpenScreen").size(), 0u);
+        EXPECT_EQ(Text(), c.text) << "the file is left as it was";
+    }
 }

@@ -23,6 +23,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 static const std::set<int> sparkClasses = {SPARK_BLUE,  SPARK_RED,    SPARK_MAGENTA, SPARK_GREEN,
                                            SPARK_CYAN,  SPARK_YELLOW, SPARK_ORANGE,  SPARK_WHITE};
@@ -353,10 +354,11 @@ TEST(Greeting, EveryBadGreetingIsOneLineAndExitTwoBeforeAnyWindow)
         {"--greeting " + Quoted("HAPPY {YEAR}"), "unknown placeholder {YEAR}"},
         {"--greeting " + Quoted("{year}|HI {name}"), "unknown placeholder {name}"},
     };
+    const std::string fonts = ProjectFontsEnv();
     for (const std::string& program : {std::string(NIVA_RENDER_TOOL), std::string(NIVA_BINARY_DIR) + "/nivaflare"}) {
         for (const Case& c : cases) {
             // No display: a program that got as far as a window would fail differently.
-            Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + c.args);
+            Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + fonts + program + " " + c.args);
             EXPECT_EQ(out.code, 2) << program << " " << c.args << ": " << out.output;
             EXPECT_NE(out.output.find(c.says), std::string::npos) << c.args << ": " << out.output;
             std::string firstLine = out.output.substr(0, out.output.find('\n'));
@@ -369,7 +371,10 @@ TEST(Greeting, EveryBadGreetingIsOneLineAndExitTwoBeforeAnyWindow)
 // of the text never reaches the terminal raw: no control character but the line's end.
 TEST(Greeting, TextThatCannotBeDrawnRightIsRefusedWithItsReasonAndShownEscaped)
 {
-    bool emoji = std::system("fc-list | grep -qi 'color emoji'") == 0;
+    // Only the project's fonts: a machine's font that has glyphs for control characters
+    // must change nothing (they are refused whatever a font draws for them).
+    const std::string fonts = ProjectFontsEnv();
+    bool emoji = access("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", R_OK) == 0;
     struct Case {
         std::string args, says;
         bool needsEmoji;
@@ -387,7 +392,7 @@ TEST(Greeting, TextThatCannotBeDrawnRightIsRefusedWithItsReasonAndShownEscaped)
         for (const Case& c : cases) {
             if (c.needsEmoji && !emoji)
                 continue;                 // fonts-noto-color-emoji comes with make setup
-            Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + c.args);
+            Outcome out = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + fonts + program + " " + c.args);
             EXPECT_EQ(out.code, 2) << program << " " << c.args << ": " << out.output;
             EXPECT_NE(out.output.find(c.says), std::string::npos) << c.args << ": " << out.output;
             EXPECT_EQ(std::count(out.output.begin(), out.output.end(), '\n'), 1) << out.output;

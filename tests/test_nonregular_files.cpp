@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 #include "kit/offscreen.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -148,11 +149,49 @@ TEST(SpecialFiles, TheRendererTreatsAFifoLikeAMissingFile)
         RenderResult without = Render(missing, base + "/out-missing");
         RenderResult with = Render(fifo, base + "/out-fifo");
         EXPECT_EQ(with.code, 0) << (with.code == -1 ? "blocked" : with.errors);
-        EXPECT_EQ(with.errors, "");
+        // Left out as if missing, and said once, with why.
+        EXPECT_EQ(with.errors, std::string("nivaflare-render: data file ") + fifo + "/" + name +
+                                   " skipped: not a regular file\n");
         ASSERT_EQ(without.code, 0) << without.errors;
         ASSERT_FALSE(without.trace.empty());
         EXPECT_TRUE(with.trace == without.trace) << "the calls differ from the run without the file";
         EXPECT_TRUE(with.wav == without.wav) << "the sound differs from the run without the file";
+        fs::remove_all(base);
+    }
+}
+
+// Each data file that is there but cannot be used is one line on standard error with its
+// reason, whatever made it so; the run goes on as without it (exit 0).
+TEST(SpecialFiles, EachSkippedDataFileIsOneLineWithItsReason)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* make;             // shell, in the data copy; $F names the file
+        const char* says;
+    } cases[] = {
+        {"device", "bang.ogg", "ln -s /dev/zero $F", "not a regular file"},
+        {"symlink loop", "music.xm", "ln -s $F $F", "Too many levels of symbolic links"},
+        {"4 GB", "bang1.ogg", "truncate -s 4G $F", "larger than"},
+        {"junk sound", "silbido.ogg", "head -c 300000 /dev/urandom > $F", "not an Ogg Vorbis sound"},
+        {"junk module", "music.xm", "head -c 300000 /dev/urandom > $F", "not a module"},
+        {"junk picture", "mess5.png", "head -c 3000 /dev/urandom > $F", "not a PNG or JPEG picture"},
+        {"empty", "mess7.png", ": > $F", "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string base = MakeTempDir("skipped-data"), data = base + "/data";
+        fs::copy(SourcePath("data"), data, fs::copy_options::recursive);
+        fs::remove(data + "/" + c.file);
+        std::string make = std::string("cd ") + data + " && F=" + c.file + " && " + c.make;
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        fs::create_directory(base + "/out");
+        RenderResult r = Render(data, base + "/out");
+        EXPECT_EQ(r.code, 0) << r.errors;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+        EXPECT_NE(r.errors.find(std::string("data file ") + data + "/" + c.file + " skipped: " + c.says),
+                  std::string::npos)
+            << r.errors;
         fs::remove_all(base);
     }
 }

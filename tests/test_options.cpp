@@ -169,6 +169,9 @@ TEST(Options, AnythingWrongIsOneLineAndExitTwo)
         {{"--compose", "--greeting", "HI"}, "--compose takes the greeting in the launcher"},
         {{"--greeting-file=g.txt", "--compose"}, "--compose takes the greeting in the launcher"},
         {{"--compose=1"}, "unknown option '--compose=1'"},
+        {{"--compose", "--root"}, "--compose needs the launcher"},
+        {{"-root", "--compose"}, "--compose needs the launcher"},
+        {{"--compose", "--window-id", "0x2a00007"}, "--compose needs the launcher"},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.words);

@@ -219,6 +219,11 @@ TEST(RenderGif, ALoopOfTheStretchWithinItsLimit)
     EXPECT_GT(std::atoi(v["width"].c_str()), 0);
     EXPECT_EQ(std::atoi(v["nb_read_frames"].c_str()), Kept(150, 25)) << "smaller, not shorter";
     EXPECT_EQ(FolderListing(dir).find(".loop-"), std::string::npos) << FolderListing(dir);
+
+    // Its default rate may be asked for by name.
+    out = RunRenderer("--video " + dir + "/rate.gif --from 2600 --to 2749 --fps 25");
+    ASSERT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(Probe(dir + "/rate.gif", "v")["nb_read_frames"], Probe(dir + "/loop.gif", "v")["nb_read_frames"]);
 }
 
 // The GIF's frames are the stretch's own: its first is frame --from of the show.
@@ -276,6 +281,7 @@ const Refusal refusals[] = {
     {"an ending alone", "--video DIR/.mp4", ".mp4, .webm, .mkv, .mov or .gif files"},
     {"a part file", "--video DIR/show.mp4.part", ".mp4, .webm, .mkv, .mov or .gif files"},
     {"24 fps", "--fps 24 --video DIR/a.mp4", "--fps takes 75, 60, 50 or 30"},
+    {"25 fps for an mp4", "--fps 25 --video DIR/a.mp4", "--fps 25 is for a .gif"},
     {"fps without a video", "--fps 60", "--fps needs --video"},
     {"from without a gif", "--from 10 --video DIR/a.mp4", "--from and --to choose the stretch"},
     {"a gif at 60 fps", "--fps 60 --video DIR/a.gif", "at most 50 frames a second"},

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -207,6 +210,11 @@ TEST(RenderOutputs, ARelativeTmpdirAndALongNameWork)
     EXPECT_EQ(VideoFrames(dir + "/v.mp4"), 61);
     EXPECT_EQ(FolderListing(dir + "/tmp"), "");
     EXPECT_EQ(ReadFileBytes(dir + "/" + longName).empty(), false);
+    // A relative TMPDIR names no one place: it is not used, even when it is no folder.
+    ASSERT_TRUE(WriteFileBytes(dir + "/notafolder", {1}));
+    out = RunRendererScript("cd " + dir + " && TMPDIR=notafolder \"$RENDER\" --frames 60 --fps 75 --video r.mp4");
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(VideoFrames(dir + "/r.mp4"), 61);
     // A TMPDIR that is not a folder fails before the show.
     std::string file = dir + "/plain";
     ASSERT_TRUE(WriteFileBytes(file, {1}));
@@ -294,3 +302,84 @@ TEST(RenderOutputs, StoppingWithAStoppedFfmpegKillsIt)
 }
 
 } // namespace
+
+// --no-replace, as Save video runs it: a name already there is never taken, even by two
+// renderers finishing on the same name at once; each goes on to the next free name and
+// says on standard output the name it really wrote.
+TEST(RenderOutputs, NoReplaceNeverTakesANameAlreadyThereEvenWhenTwoRace)
+{
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is installed by make setup";
+    std::string dir = MakeTempDir("render-noreplace"), videos = dir + "/videos";
+    ASSERT_EQ(mkdir(videos.c_str(), 0755), 0);
+    std::ofstream(videos + "/show.mp4") << "an earlier video";
+    std::string run = "$RENDER --quiet --progress-lines --no-replace --frames 150 --video " + videos + "/show.mp4";
+    RenderOutcome out = RunRendererScript(run + " > " + dir + "/a.out 2> " + dir + "/a.err & a=$!; " + run + " > " +
+                                          dir + "/b.out 2> " + dir + "/b.err & b=$!; wait $a && wait $b");
+    EXPECT_EQ(out.status, 0) << Text(dir + "/a.err") << Text(dir + "/b.err");
+    EXPECT_EQ(Text(videos + "/show.mp4"), "an earlier video");
+    EXPECT_EQ(FolderListing(videos), "show-2.mp4 show-3.mp4 show.mp4") << "nothing hidden left, nothing replaced";
+    std::set<std::string> written;
+    for (const char* who : {"a", "b"}) {
+        std::string lines = Text(dir + "/" + who + ".out");
+        size_t at = lines.find("written ");
+        ASSERT_NE(at, std::string::npos) << lines;
+        written.insert(lines.substr(at + 8, lines.find('\n', at) - at - 8));
+        EXPECT_NE(Text(dir + "/" + who + ".err").find("show.mp4 was taken; the video is"), std::string::npos);
+    }
+    EXPECT_EQ(written, (std::set<std::string>{videos + "/show-2.mp4", videos + "/show-3.mp4"}));
+    EXPECT_EQ(VideoFrames(videos + "/show-2.mp4"), VideoFrames(videos + "/show-3.mp4"));
+    EXPECT_GT(VideoFrames(videos + "/show-2.mp4"), 100);
+}
+
+// A renderer killed outright leaves its hidden file, named with its pid; the next start
+// beside that output removes it, and only it: a live writer's and names of other shapes stay.
+TEST(RenderOutputs, AKilledRunsHiddenFileCarriesItsPidAndTheNextStartRemovesIt)
+{
+    std::string dir = MakeTempDir("render-stale");
+    std::string errors = dir + "/errors.txt";
+    pid_t render = RenderStart("--frames 200000 --wav " + dir + "/out/v.wav", "", errors);
+    ASSERT_EQ(mkdir((dir + "/out").c_str(), 0755), 0);
+    std::string hidden;
+    for (int k = 0; k < 400 && hidden.empty(); k++) {     // until it has begun its file
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/out"))
+            hidden = e.path().filename().string();
+        if (hidden.empty())
+            usleep(25 * 1000);
+    }
+    ASSERT_FALSE(hidden.empty()) << "the renderer began no file";
+    EXPECT_EQ(hidden.rfind(".v-" + std::to_string(render) + "-", 0), 0u) << hidden;
+    kill(render, SIGKILL);
+    RenderWait(render, errors);
+    ASSERT_EQ(FolderListing(dir + "/out"), hidden) << "a kill leaves the hidden file (for the next start)";
+
+    // A live writer's (this test's own pid) and a name that is no temporary one stay.
+    std::string live = ".v-" + std::to_string(getpid()) + "-abcdef.wav";
+    std::ofstream(dir + "/out/" + live) << "live";
+    std::ofstream(dir + "/out/.v-notes.wav") << "mine";
+    RenderOutcome out = RunRenderer("--frames 10 --wav " + dir + "/out/v.wav");
+    EXPECT_EQ(out.status, 0) << out.errors;
+    std::set<std::string> want = {".v-notes.wav", live, "v.wav"}, got;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/out"))
+        got.insert(e.path().filename().string());
+    EXPECT_EQ(got, want);
+}
+
+// --frames N means what its help says: N passes, PNG frames 1 to N, and a video of N+1
+// (the black screen before the first pass, then one a pass).
+TEST(RenderOutputs, FramesMeansWhatItsHelpSays)
+{
+    RenderOutcome help = RunRendererScript("$RENDER --help >&2");
+    EXPECT_NE(help.errors.find("PNG frames 1..N; a video holds\n                       N+1"), std::string::npos)
+        << help.errors;
+    std::string dir = MakeTempDir("render-frames");
+    RenderOutcome out = RunRenderer("--frames 5 --png " + dir + "/png");
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(FolderListing(dir + "/png"),
+              "frame-00001.png frame-00002.png frame-00003.png frame-00004.png frame-00005.png");
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is installed by make setup";
+    out = RunRenderer("--frames 5 --fps 75 --video " + dir + "/v.mp4");
+    EXPECT_EQ(out.status, 0) << out.errors;
+    EXPECT_EQ(VideoFrames(dir + "/v.mp4"), 6);
+}

@@ -579,6 +579,49 @@ TEST(DesktopMessage, WithNoDisplayTheTextGoesToStandardError)
     EXPECT_NE(err.find("Nivaflare 2oo6: Could not open 800x600x16screen\n"), std::string::npos) << err;
 }
 
+// A note with more lines than its height holds shows its last ones (a message's reason
+// comes last): its picture is the tall note's from some whole line down, not its first lines.
+TEST(LauncherNote, TooLongForItsPlaceItShowsItsEnd)
+{
+    ASSERT_GT(kit::FontLineHeight(11), 0) << "the kit's font must be linked";
+    const std::string text = "ffmpeg could not make /home/someone/Videos/nivaflare-2027.mp4 "
+                             "because the disk is full: No space left on device";
+    auto paint = [&](int height) {
+        kit::WindowControl note;
+        note.kind = kit::CONTROL_KIND_LABEL;
+        note.flags = CONTROL_LABEL_NOTE;
+        note.width = 164;
+        note.height = height;
+        note.text = text;
+        kit::WindowPicture p;
+        p.width = 164;
+        p.height = height;
+        kit::DrawWindow(&p, {note}, -1);
+        return p;
+    };
+    kit::WindowPicture tall = paint(300), small = paint(28);
+    auto row = [](const kit::WindowPicture& p, int y) {
+        return std::vector<uint8_t>(p.rgb.begin() + (size_t)y * p.width * 3, p.rgb.begin() + (size_t)(y + 1) * p.width * 3);
+    };
+    auto same = [&](int shift) {
+        for (int y = 0; y < small.height; y++)
+            if (row(small, y) != row(tall, y + shift))
+                return false;
+        return true;
+    };
+    EXPECT_FALSE(same(0)) << "the note shows its first lines, not its reason";
+    int shift = -1;
+    for (int s = 1; s + small.height <= tall.height && shift < 0; s++)
+        if (same(s))
+            shift = s;
+    ASSERT_GT(shift, 0) << "the small note is no stretch of the whole text";
+    // Below that stretch the tall note has no more ink: it is the end that shows.
+    bool inkBelow = false;
+    for (int y = shift + small.height; y < tall.height; y++)
+        inkBelow |= row(tall, y) != row(tall, tall.height - 1);
+    EXPECT_FALSE(inkBelow);
+}
+
 // A service that fails to start says why on standard error, in one line beside the show's
 // text: in the box's place when there is no display for it, and as a screensaver.
 TEST(DesktopMessage, AFailedVideoStartIsOneLineWithSdlsReason)

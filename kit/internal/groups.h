@@ -31,6 +31,8 @@ std::string TakeServiceFailure();         // "" when none is pending; cleared
 // missing, not a regular file (FIFO, device, folder), unreadable, empty or larger.
 // A relative path is looked for in the data folder (KitSetDataFolder).
 bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out);
+// Tells the program (once a file, through its reporter) that a data file there was left out, and why.
+void WarnSkippedDataFile(const char* path, const std::string& why);
 // The same test alone, for files a library opens by name itself (the font).
 bool IsRegularFile(const char* path);
 

@@ -33,7 +33,7 @@ seed fuzz_burst_pattern '*.png' "$src/data" "$fix/images/games"
 seed fuzz_sound_file '*.og[ga]' "$src/data" "$fix/audio"
 seed fuzz_music_file '*.xm' "$src/data" "$fix/audio"
 # The regressions themselves, whatever their names.
-for t in fuzz_sprite_memory fuzz_sprite_file fuzz_burst_pattern fuzz_sound_file fuzz_music_file; do
+for t in fuzz_sprite_memory fuzz_sprite_file fuzz_burst_pattern fuzz_sound_file fuzz_music_file fuzz_compose; do
     seed $t '*' 
 done
 for t in "$out"/*; do

@@ -49,3 +49,43 @@ std::string MakeTempDir(const std::string& tag)
     }
     return std::string(buf.data());
 }
+
+std::string PinnedFontsEnv(const std::vector<std::string>& fontFiles)
+{
+    std::string dir = MakeTempDir("fonts");
+    std::string fonts = dir + "/fonts", first;
+    mkdir(fonts.c_str(), 0755);
+    for (const std::string& file : fontFiles) {
+        if (access(file.c_str(), R_OK) != 0)
+            continue;
+        std::string name = file.substr(file.find_last_of('/') + 1);
+        if (symlink(file.c_str(), (fonts + "/" + name).c_str()) != 0)
+            continue;
+        if (first.empty())
+            first = name.substr(0, name.find('.'));
+    }
+    // The family of the first file, by fontconfig's own reading of it.
+    std::string family;
+    if (!first.empty()) {
+        std::string command = "fc-scan --format '%{family[0]}' '" + fonts + "/" + first + "'*";
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char line[256];
+            if (std::fgets(line, sizeof line, p))
+                family = line;
+            pclose(p);
+        }
+    }
+    std::string conf = dir + "/fonts.conf";
+    std::ofstream out(conf);
+    out << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << fonts << "</dir>\n  <cachedir>" << dir
+        << "/cache</cachedir>\n  <alias><family>sans-serif</family><prefer><family>" << family
+        << "</family></prefer></alias>\n</fontconfig>\n";
+    return "FONTCONFIG_FILE=" + conf + " FONTCONFIG_PATH=" + dir + " ";
+}
+
+std::string ProjectFontsEnv()
+{
+    return PinnedFontsEnv({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                           "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"});
+}

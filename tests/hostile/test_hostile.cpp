@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <set>
 #include <unistd.h>
 
 #ifndef __has_feature
@@ -75,11 +76,27 @@ static RendererRun RunRenderer(const std::string& dataDir)
     return run;
 }
 
-static void ExpectRanClean(const RendererRun& run, const std::string& what)
+// `dataDir` given: standard error may hold only lines that name a data file of it left out,
+// each file once; otherwise nothing at all.
+static void ExpectRanClean(const RendererRun& run, const std::string& what, const std::string& dataDir = "")
 {
     EXPECT_EQ(run.signal, 0) << what << ": killed by signal " << run.signal << "\n" << run.errors;
     EXPECT_EQ(run.exitCode, 0) << what << ": " << run.errors;
-    EXPECT_EQ(run.errors, "") << what;
+    if (dataDir.empty())
+        EXPECT_EQ(run.errors, "") << what;
+    std::set<std::string> named;
+    size_t at = 0;
+    while (!dataDir.empty() && at < run.errors.size()) {
+        size_t end = run.errors.find('\n', at);
+        std::string line = run.errors.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? run.errors.size() : end + 1;
+        const std::string head = "nivaflare-render: data file " + dataDir + "/";
+        size_t skipped = line.find(" skipped: ");
+        EXPECT_TRUE(line.compare(0, head.size(), head) == 0 && skipped != std::string::npos &&
+                    skipped + 10 < line.size())
+            << what << ": " << line;
+        EXPECT_TRUE(named.insert(line.substr(0, skipped)).second) << what << ": named twice: " << line;
+    }
     EXPECT_TRUE(run.lastFrameWritten) << what << ": frame " << RUN_FRAMES << " never presented";
     EXPECT_GT(run.peakRssKb, 0) << what;
     EXPECT_LT(run.peakRssKb, PEAK_RSS_LIMIT_KB) << what << ": peak memory " << run.peakRssKb / 1024 << " MB";
@@ -93,13 +110,18 @@ TEST(HostileData, TheRealDataRunsCleanUnderTheSameBound)
 
 class HostileDir : public ::testing::TestWithParam<HostileKind> {};
 
-TEST_P(HostileDir, TheShowRunsOnSilentlyWithBoundedMemory)
+TEST_P(HostileDir, TheShowRunsOnNamingEachFileLeftOutWithBoundedMemory)
 {
     std::string dir = MakeTempDir(std::string("hostile-") + HostileKindName(GetParam()));
     ASSERT_FALSE(dir.empty());
     ASSERT_TRUE(MakeHostileDir(GetParam(), SourcePath("data"), dir));
     RendererRun run = RunRenderer(dir);
-    ExpectRanClean(run, HostileKindName(GetParam()));
+    ExpectRanClean(run, HostileKindName(GetParam()), dir);
+    // Every file damaged so that none can be used is named; none missing is quiet.
+    if (GetParam() == HOSTILE_MISSING)
+        EXPECT_EQ(run.errors, "");
+    else if (GetParam() != HOSTILE_FLIPPED)
+        EXPECT_FALSE(run.errors.empty()) << "the files left out are said";
     std::printf("%s: peak RSS %ld KB\n", HostileKindName(GetParam()), run.peakRssKb);
     std::filesystem::remove_all(dir);
 }

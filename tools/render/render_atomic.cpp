@@ -1,6 +1,8 @@
 // render_atomic.cpp -- hidden names, renamed when complete, removed when not.
 #include "render_atomic.h"
+#include "common/stale_temps.h"
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -10,24 +12,47 @@
 
 static std::string Because(int error) { return std::string(": ") + std::strerror(error); }
 
-std::string TempNameBeside(const std::string& path, int* suffixLength)
+std::string TempNameBeside(const std::string& path, int* suffixLength) { return TempNameWithPid(path, suffixLength); }
+
+bool RenameNoReplace(const std::string& from, std::string* to)
 {
-    size_t slash = path.find_last_of('/');
-    std::string dir = path.substr(0, slash + 1), base = path.substr(slash + 1);
+    size_t slash = to->find_last_of('/');
+    std::string dir = to->substr(0, slash + 1), base = to->substr(slash + 1);
     size_t dot = base.find_last_of('.');
-    std::string stem = base, ext;
-    if (dot != std::string::npos && dot > 0) {
-        stem = base.substr(0, dot);
-        ext = base.substr(dot);
+    std::string stem = dot != std::string::npos && dot > 0 ? base.substr(0, dot) : base;
+    std::string ext = base.substr(stem.size());
+    // "name-2" goes on as "name-3", not "name-2-2".
+    long n = 1;
+    size_t dash = stem.find_last_of('-');
+    if (dash != std::string::npos && dash > 0 && dash + 1 < stem.size() &&
+        stem.find_first_not_of("0123456789", dash + 1) == std::string::npos && stem.size() - dash <= 6) {
+        n = std::atol(stem.c_str() + dash + 1);
+        if (n >= 2)
+            stem.resize(dash);
+        else
+            n = 1;
     }
-    // "." and "-XXXXXX" add eight bytes; a name near the limit gives up the end of its stem.
-    const size_t limit = NAME_MAX;
-    if (ext.size() > limit - 9)
-        ext.clear();
-    if (stem.size() + ext.size() + 8 > limit)
-        stem.resize(limit - 8 - ext.size());
-    *suffixLength = (int)ext.size();
-    return dir + "." + stem + "-XXXXXX" + ext;
+    for (int tries = 0; tries < 10000; tries++, n++) {
+        std::string name = n == 1 ? *to : dir + stem + "-" + std::to_string(n) + ext;
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            *to = name;
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the flag: a hard link is made only where nothing is.
+        if (link(from.c_str(), name.c_str()) == 0) {
+            unlink(from.c_str());
+            *to = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 bool IsStreamTarget(const std::string& path)
@@ -115,7 +140,7 @@ bool OutputFolder::Open(const std::string& path, std::string* error)
         }
         made = true;
     }
-    std::string name = path + "/.nivaflare-render-XXXXXX";
+    std::string name = path + "/.nivaflare-render-" + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> buf(name.begin(), name.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
-// "/a/b/show.mp4" -> "/a/b/.show-XXXXXX.mp4" for mkstemps: hidden, in the same folder (so
+// "/a/b/show.mp4" -> "/a/b/.show-PID-XXXXXX.mp4" for mkstemps: hidden, in the same folder (so
 // the rename is atomic), with the extension kept; a long stem is cut so the name still
 // fits the folder's limit. *suffixLength: the length of the kept extension.
 std::string TempNameBeside(const std::string& path, int* suffixLength);
+
+// Renames `from` onto *to only where nothing is (renameat2 RENAME_NOREPLACE, else link and
+// unlink), moving on to "stem-2.ext", "-3" ... while a name is taken; *to is the name
+// really written. False with errno set.
+bool RenameNoReplace(const std::string& from, std::string* to);
 
 // Whether `path` is a stream to write straight: an existing device, FIFO or socket.
 bool IsStreamTarget(const std::string& path);

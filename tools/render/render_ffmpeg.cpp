@@ -27,23 +27,14 @@ bool FindFfmpeg()
 
 std::string TemporaryFolder()
 {
+    // A relative TMPDIR names no one place, and is ignored as if unset.
     const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
+    return tmp && tmp[0] == '/' ? tmp : "/tmp";
 }
 
 bool FixTemporaryFolder(std::string* error)
 {
     std::string dir = TemporaryFolder();
-    if (dir[0] != '/') {
-        char* here = getcwd(nullptr, 0);
-        if (!here) {
-            *error = "cannot tell where TMPDIR " + dir + " is: " + std::strerror(errno);
-            return false;
-        }
-        dir = std::string(here) + "/" + dir;
-        std::free(here);
-        setenv("TMPDIR", dir.c_str(), 1);
-    }
     struct stat st;
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(dir.c_str(), W_OK | X_OK) != 0) {
         int error_ = errno;

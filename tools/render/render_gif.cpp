@@ -1,5 +1,6 @@
 // render_gif.cpp -- the GIF: the lossless frames, the palette passes, the size limit.
 #include "render_gif.h"
+#include "render_atomic.h"
 #include "render_formats.h"
 #include "render_signals.h"
 #include "kit/png_write.h"
@@ -110,7 +111,7 @@ bool GifEncoder::Finish()
             return false;
         }
         if (st.st_size <= limit) {
-            if (rename(tempPath.c_str(), finalPath.c_str()) != 0) {
+            if (noReplace ? !RenameNoReplace(tempPath, &finalPath) : rename(tempPath.c_str(), finalPath.c_str()) != 0) {
                 failure = "cannot name the GIF " + finalPath + ": " + std::strerror(errno);
                 Abandon();
                 return false;

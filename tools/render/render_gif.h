@@ -9,6 +9,8 @@
 #include <vector>
 
 struct GifEncoder {
+    bool noReplace = false;              // the final name is never one already there
+    const std::string& WrittenPath() const { return finalPath; }   // the name it took
     // Frames `from` .. `to` (the show's passes) at `fps`, in at most `limitBytes`.
     bool Start(const std::string& gifPath, int from, int to, int fps, long long limitBytes);
     bool Frame(int pass, const uint16_t* pixels, int width, int height);  // false with `failure`

@@ -13,6 +13,10 @@
 #include "render_paths.h"
 #include "render_signals.h"
 #include "render_video.h"
+#include "render_atomic.h"
+#include "common/skipped_files.h"
+#include "common/stale_temps.h"
+#include "kit/kit.h"
 #include "render_gif.h"
 #include "render_progress.h"
 #include "show/data_folder.h"
@@ -202,6 +206,7 @@ static void EndOutputs(RenderRun& run)
 
 int main(int argc, char** argv)
 {
+    KitSetSkippedFileReporter(ReportSkippedDataFile);   // a data file left out is said, once
     RenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, &options, &error))
@@ -237,6 +242,11 @@ int main(int argc, char** argv)
     // becomes the current one.
     if (!ResolveOutputPaths(&options, &error))
         return Refuse(error);
+    // What killed runs left beside these outputs (their writers are gone) goes first.
+    for (const std::string* target : {&options.videoFile, &options.wavFile, &options.traceFile, &options.pngDir,
+                                      &options.patternsDir})
+        if (!target->empty() && *target != "-" && !IsStreamTarget(*target))
+            RemoveStaleTempsOf(*target);
     if (!options.videoFile.empty() && !VideoFormatOf(options.videoFile))
         return Refuse("--video makes " + VideoEndingsThatWork() + " files, not '" + options.videoFile + "'");
     const VideoFormat* format = options.videoFile.empty() ? nullptr : VideoFormatOf(options.videoFile);
@@ -273,6 +283,7 @@ int main(int argc, char** argv)
     }
     // With a video, its pieces are forked from the one run below; each ends inside it.
     run.writeVideo = format && !gifOnly;
+    run.video.noReplace = run.gif.noReplace = options.noReplace;
     if (run.writeVideo && !run.video.Start(options.videoFile, options.frames + 1, format->kind, options.fps))
         return Error(run.video.failure);
     run.writeGif = gifOnly;
@@ -342,5 +353,14 @@ int main(int argc, char** argv)
     }
     if (run.failed)
         return Error(run.failure);
+    // The name the video really took, for a program that runs this one and for the user.
+    const std::string& written = run.writeGif ? run.gif.WrittenPath() : run.video.WrittenPath();
+    if ((run.writeVideo || run.writeGif) && options.noReplace && written != options.videoFile)
+        std::fprintf(stderr, "nivaflare-render: %s was taken; the video is %s\n", options.videoFile.c_str(),
+                     written.c_str());
+    if ((run.writeVideo || run.writeGif) && options.progressLines) {
+        std::printf("written %s\n", written.c_str());
+        std::fflush(stdout);
+    }
     return 0;
 }

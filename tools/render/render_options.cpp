@@ -223,11 +223,12 @@ bool SetCard(void* s, const char* value, std::string* why)
 bool SetFps(void* s, const char* value, std::string* why)
 {
     int fps = 0;
-    if (ParseInt(value, 1, 1000, &fps) && VideoFpsAllowed(fps)) {
+    // 25 is a .gif's own rate (judged once the video's kind is known).
+    if (ParseInt(value, 1, 1000, &fps) && (VideoFpsAllowed(fps) || fps == 25)) {
         Render(s)->fps = fps;
         return true;
     }
-    *why = std::string("--fps takes 75, 60, 50 or 30, not '") + value + "'";
+    *why = std::string("--fps takes 75, 60, 50 or 30 (a .gif 50, 30 or 25), not '") + value + "'";
     return false;
 }
 
@@ -267,8 +268,18 @@ bool SetProgressLines(void* s, const char*, std::string*)
     return true;
 }
 
+bool SetNoReplace(void* s, const char*, std::string*)
+{
+    Render(s)->noReplace = true;
+    return true;
+}
+
 const OptionRow table[] = {
-    {"frames", "N", "passes of the frame loop to run\n(default 6933: the fireworks' first minute)", SetFrames},
+    {"frames", "N", "passes of the frame loop to run (default 6933: the\n"
+                    "fireworks' first minute): PNG frames 1..N; a video holds\n"
+                    "N+1, the black screen before the first pass, then\n"
+                    "one a pass",
+     SetFrames},
     {"png", "DIR", "write frames as DIR/frame-NNNNN.png (800 x 600 RGB)", SetPng},
     {"png-frames", "LIST", "which frames, e.g. 1,150,2434-2440\n(default: all with --png)", SetPngFrames},
     {"wav", "FILE", "write the mixed sound, 44,100 Hz stereo 16-bit", SetWav},
@@ -277,14 +288,20 @@ const OptionRow table[] = {
      "ready to stream), .webm (VP9, Opus), .mkv or .mov\n"
      "(H.264, AAC), .gif (a short silent loop)",
      SetVideo},
-    {"fps", "N", "the video's frames a second: 75, 60, 50 or 30, frames\n"
-                 "dropped evenly (default 60; .mkv and .mov 75; .gif 25)",
+    {"fps", "N", "the video's frames a second: 75, 60, 50 or 30 (a .gif\n"
+                 "also 25), frames dropped evenly (default 60; .mkv and\n"
+                 ".mov 75; .gif 25)",
      SetFps},
     {"from", "N", "a .gif's first frame (default 2560: the first greetings)", SetFrom},
     {"to", "N", "a .gif's last frame (default 3010)", SetTo},
     {"gif-limit", "MB", "a .gif is made smaller until it fits in this (default 10)", SetGifLimit},
+    {"no-replace", nullptr, "a --video FILE already there is kept: the video takes\n"
+                            "FILE-2, FILE-3 ... (the first free name at the end)",
+     SetNoReplace},
     {"quiet", nullptr, "no progress line on a terminal", SetQuiet},
-    {"progress-lines", nullptr, "progress as lines 'DONE TOTAL' on standard output,\nfor a program that runs this one",
+    {"progress-lines", nullptr, "progress as lines 'DONE TOTAL' on standard output,\n"
+                                "for a program that runs this one, and at the end\n"
+                                "'written FILE', the video's name",
      SetProgressLines},
     {"trace", "FILE", "write every kit call the show makes as JSON Lines", SetTrace},
     {"trace-only", "LIST", "keep only calls whose names begin with these prefixes,\ne.g. Sound,Music", SetTraceOnly},
@@ -378,11 +395,19 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     // A name of no kind we write is refused once the paths are checked (render_main.cpp),
     // after the refusals that say more (a folder, a stream, a list of files).
     const VideoFormat* format = o->videoFile.empty() ? nullptr : VideoFormatOf(o->videoFile);
+    if (o->noReplace && o->videoFile.empty()) {
+        *error = "--no-replace needs --video FILE";
+        return false;
+    }
     if (o->fps && o->videoFile.empty()) {
         *error = "--fps needs --video FILE";
         return false;
     }
     bool gif = format && format->kind == VIDEO_GIF;
+    if (o->fps == 25 && !gif) {
+        *error = "--fps 25 is for a .gif; a video takes 75, 60, 50 or 30";
+        return false;
+    }
     if ((o->from >= 0 || o->to >= 0) && !gif) {
         *error = "--from and --to choose the stretch of a --video FILE.gif";
         return false;

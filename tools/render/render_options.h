@@ -34,6 +34,7 @@ struct RenderOptions {
     int from = -1, to = -1;               // --from, --to: a GIF's stretch of frames; -1: the default
     int gifLimitMb = 10;                  // --gif-limit: a GIF is made smaller until it fits
     bool quiet = false;                   // --quiet: no progress line
+    bool noReplace = false;               // --no-replace: the video takes the next free name
     bool progressLines = false;           // --progress-lines: progress on stdout for a program
     bool framesGiven = false;             // --frames
     bool pngFramesGiven = false;          // --png-frames

@@ -402,7 +402,9 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
         ok = false;
     }
     if (ok && !StopSignal()) {
-        if (rename(tempPath.c_str(), finalPath.c_str()) == 0)
+        bool named = noReplace ? RenameNoReplace(tempPath, &finalPath)
+                               : rename(tempPath.c_str(), finalPath.c_str()) == 0;
+        if (named)
             tempPath.clear();
         else {
             failure = "cannot name the video " + finalPath + ": " + std::strerror(errno);

@@ -24,6 +24,8 @@ int VideoPieceCount(int frames);         // how many pieces for a video of that 
 bool VideoPiecesForced(int* count, std::string* error);
 
 struct VideoEncoder {
+    bool noReplace = false;              // the final name is never one already there
+    const std::string& WrittenPath() const { return finalPath; }   // the name it took
     // The hidden name beside `videoPath`, the pieces' temporary files, for about `frames`
     // frames (the last piece takes any beyond), of the `kind` at `fps` frames a second.
     bool Start(const std::string& videoPath, int frames, VideoKind kind, int fps);
