@@ -249,6 +249,27 @@ bool VideoSave::Start(const std::string& greeting, const std::string& dataDir, i
 }
 
 // The renderer's last message line, without its "nivaflare-render: ".
+// The signals a renderer is likely to die of, by name; glibc's sigabbrev_np is not
+// everywhere this file is built.
+static const char* SignalName(int sig)
+{
+    switch (sig) {
+    case SIGKILL: return "SIGKILL";
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGXFSZ: return "SIGXFSZ";
+    default: return nullptr;
+    }
+}
+
 static std::string LastLine(int fd)
 {
     char text[4096];
@@ -292,9 +313,9 @@ int VideoSave::Poll()
     if (!ok)
         failure = cancelled ? "cancelled" : LastLine(messagesFd);
     if (!ok && failure.empty() && got > 0 && WIFSIGNALED(status)) {
-        const char* name = sigabbrev_np(WTERMSIG(status));
+        const char* name = SignalName(WTERMSIG(status));
         failure = std::string("nivaflare-render was killed by ") +
-                  (name ? "SIG" + std::string(name) : "signal " + std::to_string(WTERMSIG(status)));
+                  (name ? std::string(name) : "signal " + std::to_string(WTERMSIG(status)));
     }
     if (!ok && failure.empty())
         failure = "nivaflare-render failed";

@@ -1,5 +1,6 @@
 // no_processes.cpp -- a page starts no programs: the spawn helper and the memory file
-// the video export would hand its child fail at once, so Save video reports why.
+// the video export would hand its child and the child's death signal fail at once, so
+// Save video reports why.
 #include "common/spawn.h"
 #include <cerrno>
 #include <sys/mman.h>
@@ -11,6 +12,13 @@ int SpawnWithDefaultSignals(pid_t*, const std::string&, bool, bool, const posix_
 }
 
 extern "C" int memfd_create(const char*, unsigned)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+// The launcher's renderer asks to die with its parent; a page has no children to ask for.
+extern "C" int prctl(int, ...)
 {
     errno = ENOSYS;
     return -1;

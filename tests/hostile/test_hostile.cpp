@@ -82,8 +82,9 @@ static void ExpectRanClean(const RendererRun& run, const std::string& what, cons
 {
     EXPECT_EQ(run.signal, 0) << what << ": killed by signal " << run.signal << "\n" << run.errors;
     EXPECT_EQ(run.exitCode, 0) << what << ": " << run.errors;
-    if (dataDir.empty())
+    if (dataDir.empty()) {
         EXPECT_EQ(run.errors, "") << what;
+    }
     std::set<std::string> named;
     size_t at = 0;
     while (!dataDir.empty() && at < run.errors.size()) {
@@ -118,10 +119,11 @@ TEST_P(HostileDir, TheShowRunsOnNamingEachFileLeftOutWithBoundedMemory)
     RendererRun run = RunRenderer(dir);
     ExpectRanClean(run, HostileKindName(GetParam()), dir);
     // Every file damaged so that none can be used is named; none missing is quiet.
-    if (GetParam() == HOSTILE_MISSING)
+    if (GetParam() == HOSTILE_MISSING) {
         EXPECT_EQ(run.errors, "");
-    else if (GetParam() != HOSTILE_FLIPPED)
+    } else if (GetParam() != HOSTILE_FLIPPED) {
         EXPECT_FALSE(run.errors.empty()) << "the files left out are said";
+    }
     std::printf("%s: peak RSS %ld KB\n", HostileKindName(GetParam()), run.peakRssKb);
     std::filesystem::remove_all(dir);
 }
