@@ -211,7 +211,7 @@ std::string ComposeShortReason(const std::string& text, const std::string& why)
     if (!TextIsUtf8(text.data(), text.size()))
         return "Not UTF-8 text: retype it";
     std::vector<std::string> phrases = SplitPhrases(text, '|');
-    int year = ComingYear(DateNow());
+    int year = ComingYear(greetingDate);
     for (size_t k = 0; k < phrases.size() && k < GREETING_MAX_PHRASES; k++) {
         CellPicture unused;
         std::string problem;
@@ -245,7 +245,7 @@ bool ComposeGreeting(const std::string& text, std::vector<CellPicture>* patterns
         return true;
     }
     std::string why;
-    if (MakeGreeting(text, '|', "The greeting", DateNow(), patterns, &why))
+    if (MakeGreeting(text, '|', "The greeting", greetingDate, patterns, &why))
         return true;
     patterns->clear();                      // the phrases before the refused one are no greeting
     *reason = ComposeShortReason(text, why);
@@ -293,7 +293,7 @@ void AddComposeControls()
     if (!filePrepared)
         PrepareComposeGreeting(&unshown);
     filePrepared = false;                   // read afresh by the next launcher
-    ControlAddLabel(CONTROL_GREETING_TAG, 0, top, 180, 16, "Your greeting", CONTROL_LABEL_CENTRED);
+    ControlAddLabel(CONTROL_GREETING_TAG, 0, top, LAUNCHER_WIDTH, 16, "Your greeting", CONTROL_LABEL_CENTRED);
     ControlAddEdit(CONTROL_GREETING, 8, top + 18, 164, 20, fileText.c_str());
     ControlAddPicture(CONTROL_PREVIEW, 8, top + 42, 164, 48);
     ControlAddLabel(CONTROL_REASON, 8, top + 42, 164, 48, "", CONTROL_LABEL_NOTE);
@@ -415,7 +415,7 @@ bool RunComposeLauncher()
             ControlSetProgress(CONTROL_PROGRESS, 0);
             ShowSaving(true);
             ControlFocus(CONTROL_CANCEL);
-            if (!save.Start(ControlText(CONTROL_GREETING), ShowDataFolder(), ComingYear(DateNow()))) {
+            if (!save.Start(ControlText(CONTROL_GREETING), ShowDataFolder(), ComingYear(greetingDate))) {
                 ShowSaving(false);
                 ControlSetText(CONTROL_SAVED, save.failure.c_str());
             }
@@ -426,7 +426,7 @@ bool RunComposeLauncher()
             std::string path, why;
             if (!save.Running())
                 ShowSaving(false);
-            if (SaveGreetingCard(DocumentsFolder(), ComingYear(DateNow()), composed, showOptions.greeting.midnight,
+            if (SaveGreetingCard(DocumentsFolder(), ComingYear(greetingDate), composed, showOptions.greeting.midnight,
                                  &path, &why)) {
                 ControlSetText(CONTROL_SAVED, ("Saved " + BaseName(path)).c_str());
                 if (saveProblem.empty() && !save.Running()) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#define LAUNCHER_WIDTH  180    // the launcher's client area, layout pixels
+#define LAUNCHER_HEIGHT 170    // without the greeting's rows and the notes
 #define COMPOSE_TOP    102     // the launcher's rows for the greeting start here
 #define COMPOSE_HEIGHT 150     // and push START and the mailto line down by this much
 

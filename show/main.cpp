@@ -22,7 +22,8 @@ int main(int argc, char** argv)
     // With --compose the launcher reads the greeting file into its field, and a phrase that
     // cannot be drawn is shown there rather than ending the program.
     GreetingAdvice advice;
-    if (!PrepareGreeting(showOptions.greeting, !showOptions.compose, DateNow(), &error, &advice)) {
+    greetingDate = DateNow();
+    if (!PrepareGreeting(showOptions.greeting, !showOptions.compose, greetingDate, &error, &advice)) {
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         return 2;
     }

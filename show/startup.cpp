@@ -23,8 +23,6 @@
 #define CONTROL_START    1
 #define SCREEN_DEPTH     16
 #define WARM_UP_STEPS    501
-#define LAUNCHER_WIDTH   180
-#define LAUNCHER_HEIGHT  170
 #define NOTE_HEIGHT      16
 
 

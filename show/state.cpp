@@ -20,6 +20,7 @@ int32_t fpsOverlayOn;
 
 ShowOptions showOptions;
 int midnightMode;
+int64_t greetingDate;
 std::vector<std::string> launcherNotes;
 
 void ResetShowState()

@@ -39,6 +39,7 @@ extern int32_t fpsOverlayOn;     // 1 once F has been released
 // ---- Set once by main, before the show (not reset with the rest) ----
 extern ShowOptions showOptions;  // what main parsed; the defaults for every other caller
 extern int midnightMode;         // 1 with --midnight
+extern int64_t greetingDate;     // the date the greeting's {year} counts from, read once by main
 // Lines the launcher shows below its own, each in a row of its own: the program's
 // notes (when the cork pops, a greeting file left out). None in the offscreen tools.
 extern std::vector<std::string> launcherNotes;

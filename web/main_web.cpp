@@ -31,12 +31,13 @@ int main(int argc, char** argv)
     if (code >= 0)
         return code;
     std::string error;
-    if (!PrepareGreeting(showOptions.greeting, false, DateNow(), &error)) {
+    greetingDate = DateNow();
+    if (!PrepareGreeting(showOptions.greeting, false, greetingDate, &error)) {
         std::fprintf(stderr, "nivaflare: %s\n", error.c_str());
         launcherNotes.push_back("The greeting was not used: " + error);
         GreetingOptions none;
         none.midnight = showOptions.greeting.midnight;
-        PrepareGreeting(none, false, DateNow(), &error);
+        PrepareGreeting(none, false, greetingDate, &error);
     } else if (!showOptions.greeting.textGiven) {
         LoadCardCells();
     }
