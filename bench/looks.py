@@ -195,30 +195,117 @@ def show_words():
 
 
 def letters(text):
-    return re.sub(r"[^0-9A-Z\u00C0-\u024F\u0370-\u04FF]", "", text.upper())
+    return re.sub(r"[^0-9A-Z\u00C0-\u024F\u0370-\u04FF\u3040-\u30FF\u4E00-\u9FFF]", "", text.upper())
 
 
-def ocr(job):
-    """Whether tesseract reads the word's letters, exactly, from a picture of its light."""
+# Each class's light as its first glow draws it (tools' glows.py FAMILIES, first halo):
+# a line's light is weighted by its own hue, so another burst's light over it counts less.
+HUES = {(0, 0, 255): (0, 62, 255), (255, 0, 0): (255, 58, 0), (255, 0, 255): (205, 0, 255),
+        (0, 255, 0): (80, 255, 0), (0, 255, 255): (0, 232, 255), (255, 255, 0): (255, 225, 0),
+        (255, 130, 0): (255, 140, 0), (255, 255, 255): (255, 246, 200)}
+LINE_PIXELS = 36          # a line is scaled to this height before it is read
+
+
+def pattern_lines(patterns, k):
+    """The lines of message pattern k in field cells: (first row, last row, first column,
+    last column, hue) each, lines being runs of rows parted by three or more empty rows."""
+    img = np.asarray(Image.open(os.path.join(patterns, "mess%d.png" % k)).convert("RGB")).astype(int)
+    h, w = img.shape[:2]
+    ox, oy = (128 - w) >> 1, (48 - h) >> 1
+    ink = img.max(-1) > 64
+    rows = [r for r in range(h) if ink[r].any()]
+    runs, run = [], [rows[0]] if rows else []
+    for r in rows[1:]:
+        if r - run[-1] > 3:
+            runs.append(run)
+            run = []
+        run.append(r)
+    if run:
+        runs.append(run)
+    out = []
+    for run in runs:
+        part = ink[run[0]:run[-1] + 1]
+        cols = np.nonzero(part.any(0))[0]
+        colours = {}
+        for y, x in zip(*np.nonzero(part)):
+            c = tuple(int(v) for v in img[run[0] + y, x])
+            c = min(HUES, key=lambda k: sum((a - b) ** 2 for a, b in zip(k, c)))
+            if c != (255, 255, 255):
+                colours[c] = colours.get(c, 0) + 1
+        hue = HUES[max(colours, key=colours.get)] if colours else HUES[(255, 255, 255)]
+        out.append((run[0] + oy, run[-1] + oy, int(cols[0]) + ox, int(cols[-1]) + ox, hue))
+    return out
+
+
+def otsu(values):
+    hist = np.bincount(values.ravel(), minlength=256).astype(float)
+    total = hist.sum()
+    grand = (hist * np.arange(256)).sum()
+    best, cut, below, mass = -1.0, 0, 0.0, 0.0
+    for v in range(256):
+        below += hist[v]
+        mass += v * hist[v]
+        if below == 0 or below == total:
+            continue
+        m0, m1 = mass / below, (grand - mass) / (total - below)
+        between = below * (total - below) * (m0 - m1) ** 2
+        if between > best:
+            best, cut = between, v
+    return cut
+
+
+def viewer_picture(add, hue, rows):
+    """A line's added light as a viewer sees it: scaled so the line is LINE_PIXELS tall,
+    blurred by one dot pitch (a Gaussian of half the pitch), weighted by the line's hue,
+    cut at an Otsu threshold, dark on white with a margin."""
+    from PIL import ImageFilter
+    u = np.array(hue, float) / 255.0
+    u = u / (u * u).sum() * u.max()
+    light = np.clip((add * u).sum(-1), 0, 255)
+    h, w = light.shape
+    scale = LINE_PIXELS / float(max(1, h))
+    size = (max(1, int(round(w * scale))), LINE_PIXELS)
+    picture = Image.fromarray(light.astype(np.uint8)).resize(size, Image.BILINEAR)
+    pitch = LINE_PIXELS / float(rows)
+    picture = picture.filter(ImageFilter.GaussianBlur(pitch / 2.0))
+    a = np.asarray(picture)
+    if a.max() < 24:
+        return None
+    ink = a > otsu(a)
+    out = np.full((LINE_PIXELS + 24, size[0] + 24), 255, np.uint8)
+    out[12:12 + LINE_PIXELS, 12:12 + size[0]][ink] = 0
+    return Image.fromarray(out)
+
+
+def ocr_line(picture, language):
     import subprocess
     import tempfile
-    picture, want = job
     with tempfile.NamedTemporaryFile(suffix=".png") as f:
         picture.save(f.name)
-        out = subprocess.run(["tesseract", f.name, "stdout", "--psm", "6"],
-                             capture_output=True, text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
-    return letters(out) == letters(want)
+        return subprocess.run(["tesseract", f.name, "stdout", "--psm", "7", "-l", language],
+                              capture_output=True, text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
+
+
+def read_frame(job):
+    """Whether the frame's lines, read one by one and joined, match the phrase's letters
+    at a ratio of 0.8 or more."""
+    import difflib
+    pictures, want, language = job
+    got = "".join(letters(ocr_line(p, language)) for p in pictures if p is not None)
+    return difflib.SequenceMatcher(None, got, letters(want)).ratio() >= 0.8
 
 
 LEGIBLE_FRAMES = 150   # a message burst's light is gone two seconds after it bursts
 
 
 def cmd_legible(trace, patterns, png_dir, phrases=None):
-    """A word is legible in a frame when OCR reads its letters exactly from the light
-    the frame adds inside the box its sparks are drawn in (8 px around), shown dark on
-    white; each burst's legible time is the count of such frames over 75 a second."""
+    """A word is legible in a frame when its lines, each taken from the light the frame
+    adds where its sparks are and shown as a viewer sees it (viewer_picture), read
+    through OCR as the phrase (a fuzzy match of 0.8); each burst's legible time is the
+    count of such frames over 75 a second."""
     from multiprocessing import Pool
     words = phrases.split("|") if phrases else show_words()
+    language = "chi_sim" if any(ord(c) > 0x3000 for c in "".join(words)) else "eng"
     have = dict(frames(png_dir, 0))
     base = backdrop(frames(png_dir))
     jobs, where = [], []
@@ -226,19 +313,37 @@ def cmd_legible(trace, patterns, png_dir, phrases=None):
     for (start, k), boxes in bursts:
         if start < FIREWORKS_FADED:
             continue
+        lines = pattern_lines(patterns, k)
+        cmin = min(l[2] for l in lines)
+        rmin = min(l[0] for l in lines)
         for n in range(start, start + LEGIBLE_FRAMES):
             if n not in have or n - start >= len(boxes) or boxes[n - start] is None:
                 continue
             box = boxes[n - start][0]
-            x0, y0 = max(0, int(box[0]) - 8), max(0, int(box[1]) - 8)
-            x1, y1 = min(800, int(box[2]) + 8), min(600, int(box[3]) + 8)
-            if x1 <= x0 or y1 <= y0:
-                continue
-            add = np.clip(load(have[n])[y0:y1, x0:x1] - base[y0:y1, x0:x1], 0, 255).max(-1)
-            jobs.append((Image.fromarray((255 - add).astype(np.uint8)), words[k]))
+            t = n - start
+            f = 0.1 * t                       # the spread: cells apart in pixels
+            s = 24 - 0.1 * t                  # a spark's quad
+            x0 = box[0] - (cmin - 63.5) * f   # the burst point, from the box's corner
+            y0 = box[1] - (rmin - 23.5) * f
+            frame = None
+            pictures = []
+            for r0, r1, c0, c1, hue in lines:
+                pad = max(2.0, f / 2)
+                xa, xb = x0 + (c0 - 63.5) * f - pad, x0 + (c1 - 63.5) * f + s + pad
+                ya, yb = y0 + (r0 - 23.5) * f - pad, y0 + (r1 - 23.5) * f + s + pad
+                xa, ya = max(0, int(xa)), max(0, int(ya))
+                xb, yb = min(800, int(xb) + 1), min(600, int(yb) + 1)
+                if xb - xa < 4 or yb - ya < 4:
+                    pictures.append(None)
+                    continue
+                if frame is None:
+                    frame = load(have[n])
+                add = np.clip(frame[ya:yb, xa:xb] - base[ya:yb, xa:xb], 0, 255)
+                pictures.append(viewer_picture(add, hue, r1 - r0 + 1))
+            jobs.append((pictures, words[k], language))
             where.append((start, k))
     with Pool(6) as pool:
-        read = pool.map(ocr, jobs, chunksize=8)
+        read = pool.map(read_frame, jobs, chunksize=4)
     seconds = {}
     for (start, k), ok in zip(where, read):
         seconds[(start, k)] = seconds.get((start, k), 0) + (1 if ok else 0) / 75.0

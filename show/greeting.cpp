@@ -150,7 +150,7 @@ static int LetterCount(const std::string& phrase)
 // Every line break of the phrase at one em, judged by its exact ink box from the glyphs'
 // measures (prefix and suffix extremes, so each break costs the same whatever the length),
 // and only those that fit rendered; the narrowest that fits wins, the first of equals.
-static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std::vector<std::string>* bestLines)
+static bool BestAtSize(const std::string& phrase, int pixels, int maxWidth, Layout* best, std::vector<std::string>* bestLines)
 {
     std::vector<TextGlyphInk> glyphs;
     if (!TextMeasureLine(phrase.c_str(), pixels, &glyphs))
@@ -184,9 +184,9 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
         after[i].Add(pen[i], glyphs[i]);
     }
     const Box& whole = after[0];
-    if (!whole.Empty() && whole.Width() <= PATTERN_COLUMNS && whole.Height() <= PATTERN_ROWS) {
+    if (!whole.Empty() && whole.Width() <= maxWidth && whole.Height() <= PATTERN_ROWS) {
         Layout layout;
-        if (LayOut({phrase}, pixels, &layout)) {
+        if (LayOut({phrase}, pixels, &layout) && layout.width <= maxWidth) {
             *best = std::move(layout);
             *bestLines = {phrase};
             return true;
@@ -211,7 +211,7 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
         if (first.Empty() || second.Empty())
             continue;
         int width = std::max(first.Width(), second.Width());
-        if (width <= PATTERN_COLUMNS && first.Height() + GREETING_LINE_GAP + second.Height() <= PATTERN_ROWS)
+        if (width <= maxWidth && first.Height() + GREETING_LINE_GAP + second.Height() <= PATTERN_ROWS)
             candidates.push_back({width, i});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -221,13 +221,29 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
         if (first.empty() || second.empty())
             continue;
         Layout layout;
-        if (LayOut({first, second}, pixels, &layout)) {
+        if (LayOut({first, second}, pixels, &layout) && layout.width <= maxWidth) {
             *best = std::move(layout);
             *bestLines = {first, second};
             return true;
         }
     }
     return false;
+}
+
+// Whether a rendering keeps its strokes apart: two strokes that touch make full 2 x 2
+// blocks of ink, which blur into one as the sparks fly apart. The fonts' hinting draws
+// some CJK stems two cells wide at these ems, which makes blocks too; a quarter of the
+// sparks in blocks is where strokes start to merge.
+static bool StrokesApart(const Layout& layout)
+{
+    int blocks = 0;
+    for (const TextMask& mask : layout.lines)
+        for (int y = 0; y + 1 < mask.height; y++)
+            for (int x = 0; x + 1 < mask.width; x++) {
+                const uint8_t* row = &mask.ink[(size_t)y * mask.width + x];
+                blocks += row[0] && row[1] && row[mask.width] && row[mask.width + 1];
+            }
+    return blocks * 4 <= layout.sparks;
 }
 
 // One line in the pixel face: its sparks with x from the pen's start and y from the
@@ -299,6 +315,26 @@ static bool FacePattern(const std::string& phrase, int index, CellPicture* out)
                         const std::pair<int, std::vector<std::string>>& b) { return a.first < b.first; });
     for (auto& k : breaks)
         layouts.push_back(k.second);
+    // The layouts whose lines stay on the screen for most of the burst come first: one
+    // line when it is narrow enough, else the narrowest such break; the others only
+    // when no layout is that narrow.
+    std::vector<int> widths;
+    for (const std::vector<std::string>& lines : layouts) {
+        int width = 0;
+        FaceLine laid;
+        for (const std::string& line : lines)
+            width = FaceLayOut(line, &laid) && width != INT_MAX ? std::max(width, laid.width) : INT_MAX;
+        widths.push_back(width);
+    }
+    std::vector<size_t> order(layouts.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return (widths[a] <= SKY_COLUMNS) > (widths[b] <= SKY_COLUMNS); });
+    std::vector<std::vector<std::string>> sorted;
+    for (size_t i : order)
+        sorted.push_back(layouts[i]);
+    layouts.swap(sorted);
     const PixelFace& face = ThePixelFace();
     for (const std::vector<std::string>& lines : layouts) {
         std::vector<FaceLine> laid(lines.size());
@@ -363,8 +399,16 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
     // Largest em first; at one em, one line before two, and of two the best balanced.
     Layout best;
     std::vector<std::string> bestLines;
+    // First every em at which the lines stay on the screen for most of the burst and
+    // the glyphs are tall enough for their strokes to stand apart, then every em at which
+    // the phrase fits the field at all.
+    for (int pixels = GREETING_TALL_MAX_PIXELS; pixels >= GREETING_TALL_MIN_PIXELS && bestLines.empty(); pixels--)
+        if (BestAtSize(phrase, pixels, SKY_COLUMNS, &best, &bestLines) && !StrokesApart(best))
+            bestLines.clear();
     for (int pixels = GREETING_MAX_PIXELS; pixels >= GREETING_MIN_PIXELS && bestLines.empty(); pixels--)
-        BestAtSize(phrase, pixels, &best, &bestLines);
+        BestAtSize(phrase, pixels, SKY_COLUMNS, &best, &bestLines);
+    for (int pixels = GREETING_MAX_PIXELS; pixels >= GREETING_MIN_PIXELS && bestLines.empty(); pixels--)
+        BestAtSize(phrase, pixels, PATTERN_COLUMNS, &best, &bestLines);
     if (bestLines.empty()) {
         *error = tooLong;
         return false;
