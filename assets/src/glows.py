@@ -145,14 +145,21 @@ class Lcg:
         return self.state / 0x7FFFFFFF
 
 
-def render_flash(size=128, samples=2):
+# The flash is first drawn 482 px wide, so its picture is 512 px: at least as large as it
+# is shown, its thin rays are drawn and not stretched from a small picture into steps.
+# It is laid out in units of a 128-pixel square, FLASH_SCALE pixels each.
+FLASH_SIZE = 512
+FLASH_SCALE = FLASH_SIZE / 128.0
+
+
+def render_flash(size=FLASH_SIZE, samples=1):
     rng = Lcg(2027)
     rays = []
     count = 44
     for k in range(count):
         phi = (k + rng.next() * 0.7) * math.pi * 2 / count
         length = 34 + rng.next() * 30          # how far the ray reaches, pixels
-        width = 0.35 + rng.next() * 0.45       # half-width, pixels
+        width = 0.5 + rng.next() * 0.45        # half-width, units of the 128 px layout
         strength = 0.35 + rng.next() * 0.65
         rays.append((phi, length, width, strength))
     cx = cy = size / 2.0
@@ -163,8 +170,8 @@ def render_flash(size=128, samples=2):
             acc = [0.0, 0.0, 0.0]
             for sy in range(samples):
                 for sx in range(samples):
-                    dx = px + (sx + 0.5) / samples - cx
-                    dy = py + (sy + 0.5) / samples - cy
+                    dx = (px + (sx + 0.5) / samples - cx) / FLASH_SCALE
+                    dy = (py + (sy + 0.5) / samples - cy) / FLASH_SCALE
                     r = math.hypot(dx, dy)
                     window = smooth_window(r, 62.5)
                     if window == 0.0:
