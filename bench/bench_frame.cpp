@@ -8,10 +8,10 @@
 //       valgrind --tool=callgrind --collect-atstart=no bench_frame --frames=10
 //   (only the N frames are collected: instructions / N is one frame)
 //   --sse2                           blend with SSE2 even where AVX2 is there
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/kit.h"
 #include "kit/quad.h"
-#include "kit/quad_blend.h"
+#include "kit/internal/quad_blend.h"
 #include "kit/sprite.h"
 #include "kit/video.h"
 #include "bench/synthetic.h"

@@ -1,6 +1,6 @@
 // synthetic.cpp -- made-up pictures for the benchmark and the drawing demo.
 #include "bench/synthetic.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/quad.h"
 #include "kit/sprite.h"
 #include <cmath>

@@ -5,9 +5,9 @@
 // nonzero handle. A handle is checked when drawing begins: a sprite handle
 // whose slot is empty by then, or the screen's before it is open, fails.
 #include "kit/canvas.h"
-#include "kit/internal.h"
-#include "kit/render.h"
-#include "kit/trace.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/sprite_store.h"
+#include "kit/internal/trace.h"
 
 namespace kit {
 

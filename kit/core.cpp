@@ -1,50 +1,39 @@
 // core.cpp -- the kit's mode, which chooses its back end (the desktop's or offscreen),
 // the present counter, the call trace and KitShutdown.
-#include "kit/backend.h"
+#include "kit/internal/backend.h"
 #include "kit/kit.h"
-#include "kit/trace.h"
+#include "kit/internal/trace.h"
 #include <cstdio>
 
 namespace kit {
 
-OffscreenOptions offscreen;
-bool tracing = false;
-
-static bool offscreenActive = false;
-static int presents = 0;
+KitMode mode;
 
 void OffscreenBegin(const OffscreenOptions& options)
 {
-    offscreen = options;
-    offscreenActive = true;
-    presents = 0;
-    tracing = (bool)offscreen.onTrace;
+    mode.offscreen = options;
+    mode.active = true;
+    mode.presents = 0;
+    mode.tracing = (bool)options.onTrace;
 }
 
-void OffscreenEnd()
-{
-    offscreen = OffscreenOptions();
-    offscreenActive = false;
-    tracing = false;
-    presents = 0;
-}
+void OffscreenEnd() { mode = KitMode(); }
 
-bool OffscreenActive() { return offscreenActive; }
+bool OffscreenActive() { return mode.active; }
 
-const BackendOps& Backend() { return offscreenActive ? offscreenBackend : sdlBackend; }
+const BackendOps& Backend() { return mode.active ? offscreenBackend : sdlBackend; }
 
-bool Failing(unsigned failBit) { return offscreenActive && (offscreen.fail & failBit) != 0; }
+bool Failing(unsigned failBit) { return mode.active && (mode.offscreen.fail & failBit) != 0; }
 
-int CurrentPass() { return presents; }
-int FrameNumber() { return presents; }
-void CountPresent() { presents++; }
+int FrameNumber() { return mode.presents; }
+void CountPresent() { mode.presents++; }
 
 void Trace(const char* call, std::initializer_list<TraceArg> args)
 {
-    if (!offscreen.onTrace)
+    if (!mode.offscreen.onTrace)
         return;
-    TraceEntry entry{presents, call, std::vector<TraceArg>(args)};
-    offscreen.onTrace(entry);
+    TraceEntry entry{mode.presents, call, std::vector<TraceArg>(args)};
+    mode.offscreen.onTrace(entry);
 }
 
 static void AppendJsonString(std::string& out, const std::string& s)

@@ -1,8 +1,8 @@
 // date.cpp -- local dates: now (from the back end's clock, which offscreen mode can fix),
 // the next midnight, a local date's seconds, and their formatting.
 #include "kit/date.h"
-#include "kit/backend.h"
-#include "kit/trace.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/trace.h"
 #include <cstdio>
 #include <cstring>
 #include <ctime>

@@ -1,6 +1,6 @@
 // decode.cpp -- picks the picture decoder by the data's signature; the whole-picture
 // RGB sink.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <cstring>
 
 namespace kit {

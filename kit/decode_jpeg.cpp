@@ -8,7 +8,7 @@
 // written. Errors never print. The library only warns when data is missing or
 // corrupt and pads the picture with grey; such a picture is incomplete, so a
 // decode that raised one of those warnings fails.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <algorithm>
 #include <climits>
 #include <csetjmp>

@@ -7,7 +7,7 @@
 // it. No gamma correction. The file must be whole, up to its IEND chunk; a bad
 // critical-chunk CRC, bad zlib data, a palette index past the palette or a
 // short file all fail, silently.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <csetjmp>
 #include <cstring>
 #include <png.h>

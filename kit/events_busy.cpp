@@ -2,7 +2,7 @@
 // decode calls in now and then, and at most every few hundredths of a second the
 // pending events go through the usual pump, so the windows repaint, a key pressed
 // meanwhile reaches the key table and a close request waits in its queue.
-#include "kit/backend.h"
+#include "kit/internal/backend.h"
 #include <chrono>
 
 #define BUSY_PUMP_INTERVAL_MS 40

@@ -1,7 +1,7 @@
 // file_read.cpp -- whole data files read into memory, regular files only: a FIFO, a
 // device or a folder under a data file's name is left out like a missing file, and
 // opening it never blocks. Bare names are found in the data folder.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // font.cpp -- text in the desktop's default sans font: FreeType renders grey
 // anti-aliased glyphs, each character in the face that has it (font_faces.cpp), cached
 // per pixel size and character. Without a font every call draws nothing and measures 0.
-#include "kit/font_faces.h"
-#include "kit/internal.h"
+#include "kit/internal/font_faces.h"
+#include "kit/internal/groups.h"
 #include <cstring>
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 // font_faces.cpp -- FreeType started once, fontconfig asked once for the sans font and
 // once per character the font lacks; every face opened stays open for the run.
-#include "kit/font_faces.h"
-#include "kit/internal.h"
+#include "kit/internal/font_faces.h"
+#include "kit/internal/groups.h"
 #include <fontconfig/fontconfig.h>
 #include <map>
 #include <string>

@@ -1,8 +1,8 @@
 // input.cpp -- the keyboard's per-frame snapshot (taken from the back end's key table:
 // desktop events, or the offscreen script) and its release rule; the mouse's start.
 #include "kit/input.h"
-#include "kit/backend.h"
-#include "kit/trace.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/trace.h"
 #include <cstring>
 #include <strings.h>
 

@@ -1,7 +1,7 @@
 // limiter.cpp -- the mix's peak limiter: instant attack to the ceiling, a hold, a slow release.
 // Plain float arithmetic in one fixed order, so every run gives the same samples.
-#include "kit/limiter.h"
-#include "kit/internal.h"
+#include "kit/internal/limiter.h"
+#include "kit/internal/groups.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // message.cpp -- modal message boxes, shown by the back end (the kit's own box on the
 // desktop; offscreen, handed to the options' onMessage), or as one line on standard
 // error for a program that must open none (a screensaver).
-#include "kit/backend.h"
+#include "kit/internal/backend.h"
 #include "kit/platform.h"
-#include "kit/trace.h"
+#include "kit/internal/trace.h"
 #include "kit/window.h"
 #include <cstdio>
 

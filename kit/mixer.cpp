@@ -1,8 +1,9 @@
 // mixer.cpp -- the sound slots' voices and MixRender, which resamples every playing voice
 // to 44,100 Hz, pans it, adds the music and limits the sum to 16 bits.
-#include "kit/internal.h"
-#include "kit/limiter.h"
-#include "kit/mixer.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/limiter.h"
+#include "kit/internal/mixer.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,9 @@
 #include <utility>
 
 namespace kit {
+
+AudioLock::AudioLock() : held(Backend().audioLock()) {}
+AudioLock::~AudioLock() { Backend().audioUnlock(held); }
 
 #define MIX_CHUNK 512                     // frames mixed per pass through the voices
 #define POS_FRAC_BITS 32                  // voice positions are 32.32 fixed point, in source frames

@@ -1,9 +1,9 @@
 // music.cpp -- the music slots: tracker modules loaded whole by libopenmpt, one of them
 // rendered into the mix, repeating forever.
 #include "kit/music.h"
-#include "kit/internal.h"
-#include "kit/mixer.h"
-#include "kit/trace.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/mixer.h"
+#include "kit/internal/trace.h"
 #include <libopenmpt/libopenmpt.h>
 #include <cstdio>
 #include <cstring>

@@ -80,6 +80,7 @@ void OffscreenEnd();                                           // back to the de
 bool OffscreenActive();
 
 // ---- Inspection (both modes) ----
+int64_t         OffscreenYearDate(int year);                   // the date `year` fixes: noon of 1 July of it, local time
 int             FrameNumber();                                 // presents so far: the pass now running
 const uint16_t* ScreenPixels();                                // the back buffer, nullptr before the screen is open
 int             ScreenWidth();

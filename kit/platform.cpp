@@ -1,8 +1,8 @@
 // platform.cpp -- the millisecond tick count, from the back end's clock: the monotonic
 // clock on the desktop, the present counter offscreen.
-#include "kit/backend.h"
+#include "kit/internal/backend.h"
 #include "kit/platform.h"
-#include "kit/trace.h"
+#include "kit/internal/trace.h"
 
 uint32_t GetTickCount()
 {

@@ -1,5 +1,5 @@
 // png_file.cpp -- closing PNG files, and removing the ones that failed.
-#include "kit/png_file.h"
+#include "kit/internal/png_file.h"
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // png_palette.cpp -- 8-bit palette PNG files through libpng, unfiltered and packed
 // hard, as the pattern files are made.
 #include "kit/png_palette.h"
-#include "kit/png_file.h"
+#include "kit/internal/png_file.h"
 #include <png.h>
 #include <cerrno>
 #include <csetjmp>

@@ -1,7 +1,7 @@
 // png_write.cpp -- PNG files of any size through libpng, row by row, with libpng's default
 // compression: the writer for test pictures. (Frames take the fast writer, png_write_565.cpp.)
 #include "kit/png_write.h"
-#include "kit/png_file.h"
+#include "kit/internal/png_file.h"
 #include <png.h>
 #include <cerrno>
 #include <csetjmp>

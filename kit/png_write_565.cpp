@@ -2,7 +2,7 @@
 // reused buffer, the whole picture deflated in one call by libdeflate, then the four
 // chunks a PNG needs. zlib (libpng's only compressor) cost two to three times more per
 // frame even at its fastest level, with larger files.
-#include "kit/png_file.h"
+#include "kit/internal/png_file.h"
 #include "kit/png_write.h"
 #include <libdeflate.h>
 #include <cerrno>

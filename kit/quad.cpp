@@ -16,12 +16,12 @@
 //   other value leaves that factor as it was.
 // - Draws outside QuadBegin / QuadEnd are drawn all the same.
 #include "kit/quad.h"
-#include "kit/backend.h"
-#include "kit/quad_blend.h"
-#include "kit/quad_raster.h"
-#include "kit/render.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/quad_blend.h"
+#include "kit/internal/quad_raster.h"
+#include "kit/internal/sprite_store.h"
 #include "kit/sprite.h"
-#include "kit/trace.h"
+#include "kit/internal/trace.h"
 #include <algorithm>
 #include <unordered_map>
 

@@ -1,7 +1,7 @@
 // quad_fast.cpp -- blending rectangles of quad samples onto the 5-6-5 screen,
 // eight pixels at a time with SSE2, and the choice of the AVX2 build where the
 // processor has it. Every path computes exactly BlendPixel's rule.
-#include "kit/quad_blend.h"
+#include "kit/internal/quad_blend.h"
 #include <emmintrin.h>
 
 #define VEC __m128i
@@ -20,7 +20,7 @@
 #define V_MULHI _mm_mulhi_epu16
 #define V_SRLI _mm_srli_epi16
 #define V_SLLI _mm_slli_epi16
-#include "kit/quad_blend_row.h"
+#include "kit/internal/quad_blend_row.h"
 
 namespace kit {
 
@@ -47,15 +47,7 @@ template <int RULE> static void Rect(const BlendJob& job)
     const uint16_t* c = job.colour;
     const uint16_t* m = job.mask;
     if (n < 8) {
-        for (int row = 0; row < rows; row++, d += destStride) {
-            for (int i = 0; i < n; i++)
-                if (RULE == BLEND_RULE_FADE)
-                    d[i] = BlendPixel(d[i], 0, fs, fd);
-                else if (m[i])
-                    d[i] = BlendPixel(d[i], c[i], fs, fd);
-            if (RULE != BLEND_RULE_FADE)
-                c += sourceStride, m += sourceStride;
-        }
+        BlendShortRows<RULE>(job);
         return;
     }
     const sse2::Consts k(fs, fd);
@@ -64,26 +56,10 @@ template <int RULE> static void Rect(const BlendJob& job)
     // The fade reads no samples: its colour and mask stay null.
     const int step = RULE == BLEND_RULE_FADE ? 0 : sourceStride;
     for (int row = 0; row < rows; row++, d += destStride, c += step, m += step) {
-        for (int i = 0; i < body; i += 8) {
-            if (RULE == BLEND_RULE_ADD)
-                sse2::AddAt(d + i, c + i, k);
-            else if (RULE == BLEND_RULE_COPY)
-                sse2::CopyAt(d + i, c + i, m + i);
-            else if (RULE == BLEND_RULE_MIX)
-                sse2::MixAt(d + i, c + i, m + i, k);
-            else
-                sse2::FadeAt(d + i, k);
-        }
-        if (rest) {
-            if (RULE == BLEND_RULE_ADD)
-                sse2::AddTail(d + back, c + back, lanes, k);
-            else if (RULE == BLEND_RULE_COPY)
-                sse2::CopyTail(d + back, c + back, m + back, lanes);
-            else if (RULE == BLEND_RULE_MIX)
-                sse2::MixTail(d + back, c + back, m + back, lanes, k);
-            else
-                sse2::FadeTail(d + back, lanes, k);
-        }
+        for (int i = 0; i < body; i += 8)
+            sse2::RuleAt<RULE>(d, c, m, i, k);
+        if (rest)
+            sse2::RuleTail<RULE>(d, c, m, back, lanes, k);
     }
 }
 

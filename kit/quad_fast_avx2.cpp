@@ -5,7 +5,7 @@
 #ifndef __clang__
 #pragma GCC target("avx2")
 #endif
-#include "kit/quad_blend.h"
+#include "kit/internal/quad_blend.h"
 #include <immintrin.h>
 #ifdef __clang__
 // clang ignores the GCC pragma; this gives every function below the same target.
@@ -28,7 +28,7 @@
 #define V_MULHI _mm256_mulhi_epu16
 #define V_SRLI _mm256_srli_epi16
 #define V_SLLI _mm256_slli_epi16
-#include "kit/quad_blend_row.h"
+#include "kit/internal/quad_blend_row.h"
 
 #undef VEC
 #undef LANES
@@ -62,7 +62,7 @@
 #define V_MULHI _mm_mulhi_epu16
 #define V_SRLI _mm_srli_epi16
 #define V_SLLI _mm_slli_epi16
-#include "kit/quad_blend_row.h"
+#include "kit/internal/quad_blend_row.h"
 
 namespace kit {
 
@@ -77,15 +77,7 @@ template <int RULE> static void Rect(const BlendJob& job)
     const uint16_t* c = job.colour;
     const uint16_t* m = job.mask;
     if (n < 8) {
-        for (int row = 0; row < rows; row++, d += destStride) {
-            for (int i = 0; i < n; i++)
-                if (RULE == BLEND_RULE_FADE)
-                    d[i] = BlendPixel(d[i], 0, fs, fd);
-                else if (m[i])
-                    d[i] = BlendPixel(d[i], c[i], fs, fd);
-            if (RULE != BLEND_RULE_FADE)
-                c += sourceStride, m += sourceStride;
-        }
+        BlendShortRows<RULE>(job);
         return;
     }
     const avx2::Consts K(fs, fd);
@@ -96,36 +88,12 @@ template <int RULE> static void Rect(const BlendJob& job)
     // The fade reads no samples: its colour and mask stay null.
     const int step = RULE == BLEND_RULE_FADE ? 0 : sourceStride;
     for (int row = 0; row < rows; row++, d += destStride, c += step, m += step) {
-        for (int i = 0; i < wideEnd; i += 16) {
-            if (RULE == BLEND_RULE_ADD)
-                avx2::AddAt(d + i, c + i, K);
-            else if (RULE == BLEND_RULE_COPY)
-                avx2::CopyAt(d + i, c + i, m + i);
-            else if (RULE == BLEND_RULE_MIX)
-                avx2::MixAt(d + i, c + i, m + i, K);
-            else
-                avx2::FadeAt(d + i, K);
-        }
-        if (narrow) {
-            if (RULE == BLEND_RULE_ADD)
-                vex128::AddAt(d + wideEnd, c + wideEnd, k);
-            else if (RULE == BLEND_RULE_COPY)
-                vex128::CopyAt(d + wideEnd, c + wideEnd, m + wideEnd);
-            else if (RULE == BLEND_RULE_MIX)
-                vex128::MixAt(d + wideEnd, c + wideEnd, m + wideEnd, k);
-            else
-                vex128::FadeAt(d + wideEnd, k);
-        }
-        if (rest) {
-            if (RULE == BLEND_RULE_ADD)
-                vex128::AddTail(d + back, c + back, lanes, k);
-            else if (RULE == BLEND_RULE_COPY)
-                vex128::CopyTail(d + back, c + back, m + back, lanes);
-            else if (RULE == BLEND_RULE_MIX)
-                vex128::MixTail(d + back, c + back, m + back, lanes, k);
-            else
-                vex128::FadeTail(d + back, lanes, k);
-        }
+        for (int i = 0; i < wideEnd; i += 16)
+            avx2::RuleAt<RULE>(d, c, m, i, K);
+        if (narrow)
+            vex128::RuleAt<RULE>(d, c, m, wideEnd, k);
+        if (rest)
+            vex128::RuleTail<RULE>(d, c, m, back, lanes, k);
     }
 }
 

@@ -1,6 +1,6 @@
 // quad_scale.cpp -- sampling a quad's texture at its drawn size, nearest or
 // bilinear, with the key colour's texels made transparent.
-#include "kit/quad_raster.h"
+#include "kit/internal/quad_raster.h"
 #include <algorithm>
 
 namespace kit {

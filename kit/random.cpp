@@ -1,7 +1,7 @@
 // random.cpp -- the show's generator: xoshiro128** seeded through splitmix32, a fixed
 // algorithm in plain 32-bit integer arithmetic, so every machine draws the same numbers.
 #include "kit/random.h"
-#include "kit/trace.h"
+#include "kit/internal/trace.h"
 #include <ctime>
 
 static uint32_t state[4];

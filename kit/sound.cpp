@@ -2,9 +2,9 @@
 // and whole-file Ogg Vorbis decoding with Tremor into a slot's 16-bit PCM, more than two
 // channels mixed down to stereo; the voices themselves are the mixer's (mixer.cpp).
 #include "kit/sound.h"
-#include "kit/backend.h"
-#include "kit/mixer.h"
-#include "kit/trace.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/mixer.h"
+#include "kit/internal/trace.h"
 #include <tremor/ivorbisfile.h>
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // sprite.cpp -- the numbered sprite store: pictures decoded from PNG or JPEG and
 // cut to 5-6-5, their key colours, and plain and keyed blits onto the screen.
 #include "kit/sprite.h"
-#include "kit/internal.h"
-#include "kit/render.h"
-#include "kit/trace.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/sprite_store.h"
+#include "kit/internal/trace.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

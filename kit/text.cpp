@@ -2,9 +2,9 @@
 // hinted, so strokes land whole on the pixel grid, each character in the face that has
 // it (font_faces.cpp).
 #include "kit/text.h"
-#include "kit/font_faces.h"
-#include "kit/internal.h"
-#include "kit/trace.h"
+#include "kit/internal/font_faces.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/trace.h"
 #include FT_ADVANCES_H
 #include <algorithm>
 #include <climits>

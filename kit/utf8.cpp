@@ -1,5 +1,5 @@
 // utf8.cpp -- one UTF-8 sequence at a time, for the text the kit draws and measures.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 
 namespace kit {
 

@@ -2,9 +2,9 @@
 // operation writes into, its clear, and the present that hands it to the back end
 // (shown in the desktop's window, or given to the offscreen callbacks).
 #include "kit/video.h"
-#include "kit/backend.h"
-#include "kit/render.h"
-#include "kit/trace.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/sprite_store.h"
+#include "kit/internal/trace.h"
 #include <algorithm>
 #include <cstring>
 

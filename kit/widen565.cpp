@@ -1,7 +1,7 @@
 // widen565.cpp -- 5-6-5 pixels to 8-bit bytes for the picture and video writers: eight
 // pixels a step with SSSE3 where the processor has it, the plain loop elsewhere, the
 // same bytes either way (each channel's top bits repeated into its low ones).
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/png_write.h"
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -3,10 +3,11 @@
 // makes the real window and feeds it events (window_sdl.cpp) or scripts them
 // (backend_offscreen.cpp).
 #include "kit/window.h"
-#include "kit/backend.h"
-#include "kit/internal.h"
-#include "kit/trace.h"
-#include "kit/window_draw.h"
+#include "kit/internal/backend.h"
+#include "kit/internal/launcher.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/trace.h"
+#include "kit/internal/window_draw.h"
 #include <cmath>
 #include <deque>
 #include <map>

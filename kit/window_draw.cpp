@@ -1,7 +1,7 @@
 // window_draw.cpp -- paints the launcher's client area: the face-grey background, the
 // labels and the push-like toggle button with its 3-D edges and focus mark.
-#include "kit/window_draw.h"
-#include "kit/internal.h"
+#include "kit/internal/window_draw.h"
+#include "kit/internal/groups.h"
 #include <algorithm>
 
 namespace kit {

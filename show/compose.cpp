@@ -1,5 +1,6 @@
 // compose.cpp -- the greeting field, its preview, and Save video, in the launcher.
 #include "show/compose.h"
+#include "show/state.h"
 #include "common/greeting_patterns.h"
 #include "effects/burst_patterns.h"
 #include "kit/kit.h"

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-int midnightMode;
 
 static bool aiming;                // a midnight ahead to aim at
 static int64_t midnightMs;         // that midnight, milliseconds since 1970
@@ -48,7 +47,7 @@ std::string MidnightBegin()
 std::string MidnightWhen(int64_t nowMs)
 {
     int64_t midnight = DateNextMidnight(nowMs / 1000) * 1000;
-    if ((midnight - nowMs) * 75 < (int64_t)MIDNIGHT_LEAD_FRAMES * 1000)
+    if ((midnight - nowMs) * FRAMES_PER_SECOND < (int64_t)MIDNIGHT_LEAD_FRAMES * 1000)
         return "";
     long minutes = (long)((midnight - nowMs) / 60000);
     std::string in = minutes >= 60 ? std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min"

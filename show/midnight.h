@@ -2,6 +2,7 @@
 // would pop the cork at local midnight, measured against the clock at whatever rate the
 // display presents; the last ten seconds before the pop are counted down.
 #pragma once
+#include "show/state.h" // midnightMode
 #include <cstdint>
 #include <string>
 
@@ -42,7 +43,6 @@ static_assert(SnowFadeOutFrames() == 125 && BottleFrames() == 525, "the scenes' 
 static_assert(MIDNIGHT_LEAD_FRAMES == 2251, "the pop's frame without a hold");
 #define COUNTDOWN_MS         10000 // the countdown's length before the pop
 
-extern int midnightMode;           // 1 with --midnight (not reset with the show's state)
 
 // At the start of the frame loop: aims at the next local midnight, or, when that is
 // too close for the sequence, turns the hold off and returns a one-line notice.

@@ -19,7 +19,6 @@
 
 #define SCREEN_INDEX_MAX 63
 
-ShowOptions showOptions;
 
 namespace {
 

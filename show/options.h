@@ -18,8 +18,6 @@ struct ShowOptions {
     bool compose = false;       // --compose: the launcher takes a greeting typed in, and saves videos
 };
 
-extern ShowOptions showOptions; // what main parsed; the defaults for every other caller
-
 // Plays inside a window the program did not make, with no launcher.
 bool ScreensaverMode(const ShowOptions& options);
 

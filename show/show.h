@@ -1,11 +1,6 @@
 // show.h -- the show's entry point, shared by the program and the offscreen tools.
 #pragma once
 
+#include "show/state.h" // launcherNotes, showOptions, midnightMode: set before ShowMain
+
 int ShowMain();  // start-up, launcher, frame loop, shutdown; always returns 0
-
-#include <string>
-#include <vector>
-
-// Lines the launcher shows below its own, each in a row of its own: the program's
-// notes (when the cork pops, a greeting file left out). None in the offscreen tools.
-extern std::vector<std::string> launcherNotes;

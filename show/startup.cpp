@@ -27,7 +27,6 @@
 #define LAUNCHER_HEIGHT  170
 #define NOTE_HEIGHT      16
 
-std::vector<std::string> launcherNotes;
 
 static void SetFirstValues()
 {
@@ -103,11 +102,11 @@ static bool RunLauncher()
         return false;
     std::string contact = std::string("mailto: ") + CONTACT_ADDRESS;
     ControlAddButton(CONTROL_START, 60, 115 + grow, 60, 20, "START", CONTROL_BUTTON_TOGGLE);
-    ControlAddLabel(2, 0, 8, 180, 16, titleText.c_str(), CONTROL_LABEL_CENTRED);
-    ControlAddLabel(3, 0, 40, 180, 16, "Orvane - Graphics, Idea", CONTROL_LABEL_CENTRED);
-    ControlAddLabel(4, 0, 60, 180, 16, "Tessik - Code, Idea, add Graphics", CONTROL_LABEL_CENTRED);
-    ControlAddLabel(5, 0, 80, 180, 16, "Brumel - Music", CONTROL_LABEL_CENTRED);
-    ControlAddLabel(6, 0, 150 + grow, 180, 16, contact.c_str(), CONTROL_LABEL_CENTRED);
+    ControlAddLabel(2, 0, 8, LAUNCHER_WIDTH, 16, titleText.c_str(), CONTROL_LABEL_CENTRED);
+    ControlAddLabel(3, 0, 40, LAUNCHER_WIDTH, 16, "Orvane - Graphics, Idea", CONTROL_LABEL_CENTRED);
+    ControlAddLabel(4, 0, 60, LAUNCHER_WIDTH, 16, "Tessik - Code, Idea, add Graphics", CONTROL_LABEL_CENTRED);
+    ControlAddLabel(5, 0, 80, LAUNCHER_WIDTH, 16, "Brumel - Music", CONTROL_LABEL_CENTRED);
+    ControlAddLabel(6, 0, 150 + grow, LAUNCHER_WIDTH, 16, contact.c_str(), CONTROL_LABEL_CENTRED);
     for (size_t k = 0; k < launcherNotes.size(); k++)
         ControlAddLabel(7 + (int)k, 0, LAUNCHER_HEIGHT - 2 + grow + NOTE_HEIGHT * (int)k, LAUNCHER_WIDTH, NOTE_HEIGHT,
                         launcherNotes[k].c_str(), CONTROL_LABEL_CENTRED);

@@ -18,6 +18,10 @@ float fpsMeasured;
 float fpsShown;
 int32_t fpsOverlayOn;
 
+ShowOptions showOptions;
+int midnightMode;
+std::vector<std::string> launcherNotes;
+
 void ResetShowState()
 {
     SceneId = 0;

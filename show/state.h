@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include "common/shared_state.h" // snowLevel, the blend factors, yearText, RoundToInt, Sine
+#include "show/options.h"
+#include <vector>
 
 // ---- Scenes ----
 #define SCENE_SNOWFALL      1   // the landscape fades in, snow thickens
@@ -33,6 +35,13 @@ extern int32_t fpsIntervalMs;    // milliseconds the last block of 100 frames to
 extern float fpsMeasured;        // frames per second over the last block
 extern float fpsShown;           // fpsMeasured rounded half up
 extern int32_t fpsOverlayOn;     // 1 once F has been released
+
+// ---- Set once by main, before the show (not reset with the rest) ----
+extern ShowOptions showOptions;  // what main parsed; the defaults for every other caller
+extern int midnightMode;         // 1 with --midnight
+// Lines the launcher shows below its own, each in a row of its own: the program's
+// notes (when the cork pops, a greeting file left out). None in the offscreen tools.
+extern std::vector<std::string> launcherNotes;
 
 void ResetShowState();           // every variable, table and list of the show back to zero
 

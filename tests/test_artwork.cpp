@@ -2,7 +2,7 @@
 // kit's own decoder: sizes and file kinds, the snowflake maps, the sky that must meet
 // the cleared screen, the joins between cut pieces, the cork's box and the glows.
 #include "helpers/fixtures.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Canvases offscreen: screen and sprite handles, read-back widening, text on
 // either target, and drawing outside CanvasBegin / CanvasEnd doing nothing.
 #include "kit/canvas.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/kit.h"
 #include "kit/sprite.h"
 #include "kit/video.h"

@@ -7,6 +7,7 @@
 #include "helpers/show_run.h"
 #include "show/greeting.h"
 #include "show/options.h"
+#include "show/state.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>

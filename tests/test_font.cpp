@@ -1,7 +1,7 @@
 // test_font.cpp -- text measured and drawn with the desktop's default sans font
 // (FreeType and fontconfig) into 5-6-5 and 24-bit targets.
 #include "helpers/fixtures.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/text.h"
 #include <algorithm>
 #include <gtest/gtest.h>

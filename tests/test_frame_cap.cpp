@@ -1,7 +1,7 @@
 // The desktop frame cap: at most one present per 1/(n + 1) s, none held back when the
 // frame itself took longer, and no cap at 0. These check the cap's rule (a lower bound
 // on the gaps, and the wait the rule asks for), not its speed.
-#include "kit/video_sdl.h"
+#include "kit/sdl/video_sdl.h"
 #include <gtest/gtest.h>
 #include <time.h>
 #include <vector>

@@ -1,7 +1,7 @@
 // The presented pictures themselves: the black first frame, the empty frames of the
 // dark pause, the fireworks at full brightness over the fading cabin.
 #include "helpers/show_run.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 

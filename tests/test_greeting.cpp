@@ -10,7 +10,7 @@
 #include "kit/date.h"
 #include "show/greeting.h"
 #include "common/pixel_face.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/text.h"
 #include "show/greeting_options.h"
 #include "show/state.h"

@@ -1,8 +1,8 @@
 // The mix's output limiter on float mixes made here: bit-identical below its ceiling, never
 // past it on a hot mix, a smooth and held gain, a release back to full gain, and the same
 // samples however the mix is cut into pieces.
-#include "kit/internal.h"
-#include "kit/limiter.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/limiter.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The mixer on synthetic voices: pan gains, playback rates and their limits, linear
 // resampling, several voices at once, stopping, restarting, limiting, empty slots.
-#include "kit/internal.h"
-#include "kit/limiter.h"
-#include "kit/mixer.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/limiter.h"
+#include "kit/internal/mixer.h"
 #include "kit/sound.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Music slots on real XM modules: loading, playing forever past the song's end, switching
 // and restarting, mixing with the sounds, cut-off files refused quietly.
 #include "helpers/fixtures.h"
-#include "kit/internal.h"
-#include "kit/mixer.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/mixer.h"
 #include "kit/music.h"
 #include "kit/sound.h"
 #include <algorithm>

@@ -2,10 +2,10 @@
 // window pixels with the aspect kept, against a plain per-pixel reference, on both
 // vector builds; the letterbox; a target that changes size; and the desktop screen on
 // SDL's offscreen video driver through each path.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/kit.h"
-#include "kit/present_convert.h"
-#include "kit/present_sdl.h"
+#include "kit/sdl/present_convert.h"
+#include "kit/sdl/present_sdl.h"
 #include "kit/video.h"
 #include <SDL.h>
 #include <algorithm>

@@ -2,8 +2,8 @@
 // the fade overlay, and the cached fast renderer against the plain reference.
 #include "helpers/fixtures.h"
 #include "helpers/reference_quad.h"
-#include "kit/internal.h"
-#include "kit/quad_blend.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/quad_blend.h"
 #include "kit/kit.h"
 #include "kit/quad.h"
 #include "kit/sprite.h"

@@ -4,7 +4,7 @@
 #include "helpers/fixtures.h"
 #include "helpers/render_tool.h"
 #include "helpers/show_run.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/png_write.h"
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "helpers/fixtures.h"
 #include "helpers/render_tool.h"
 #include "helpers/show_run.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "effects/fireworks.h"
 #include "helpers/fixtures.h"
 #include "kit/kit.h"
-#include "kit/mixer.h"
+#include "kit/internal/mixer.h"
 #include "kit/offscreen.h"
 #include "show/scenes.h"
 #include "show/state.h"

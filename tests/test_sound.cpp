@@ -1,11 +1,11 @@
 // Sound slots on real Ogg Vorbis files: the Tremor decode against the libvorbis tools'
 // decode, cut-off and foreign files refused quietly, the device's start, the call trace.
 #include "helpers/fixtures.h"
-#include "kit/internal.h"
-#include "kit/backend_sdl.h"
-#include "kit/events_sdl.h"
-#include "kit/limiter.h"
-#include "kit/mixer.h"
+#include "kit/internal/groups.h"
+#include "kit/sdl/backend_sdl.h"
+#include "kit/sdl/events_sdl.h"
+#include "kit/internal/limiter.h"
+#include "kit/internal/mixer.h"
 #include "kit/sound.h"
 #include <SDL.h>
 #include <algorithm>

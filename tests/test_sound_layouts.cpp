@@ -3,8 +3,8 @@
 // change rate or channel count refused, and bytes after the last page left alone.
 // The multichannel and chained files are made by tests/fixtures/fetch-ogg-layouts.sh.
 #include "helpers/fixtures.h"
-#include "kit/internal.h"
-#include "kit/mixer.h"
+#include "kit/internal/groups.h"
+#include "kit/internal/mixer.h"
 #include "kit/sound.h"
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // halo turns pink or grey; each family must still read as its own colour.
 #include "helpers/fixtures.h"
 #include "helpers/show_run.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>

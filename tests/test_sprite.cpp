@@ -2,7 +2,7 @@
 // slot, plain and keyed blits clipped at every edge, and empty slots ignored.
 #include "helpers/fixtures.h"
 #include "kit/canvas.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/kit.h"
 #include "kit/sprite.h"
 #include "kit/video.h"

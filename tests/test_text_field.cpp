@@ -2,9 +2,9 @@
 // dummy video driver with real SDL events: text typed and composed in any script, the
 // editing keys by whole characters, Ctrl+V with line breaks, Space and Enter in the field,
 // Tab past hidden and disabled controls, the timed wait, and how each control is painted.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/window.h"
-#include "kit/window_draw.h"
+#include "kit/internal/window_draw.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstring>

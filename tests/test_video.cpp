@@ -1,8 +1,8 @@
 // The screen offscreen: start-up failures, the opened back buffer, clears in
 // 5-6-5, presents handing frames and sound to the callbacks, the call trace.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/kit.h"
-#include "kit/present_sdl.h"
+#include "kit/sdl/present_sdl.h"
 #include "kit/video.h"
 #include <SDL.h>
 #include <algorithm>

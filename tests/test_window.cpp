@@ -1,11 +1,11 @@
 // test_window.cpp -- the launcher window: offscreen (scripted events, failure, handles,
 // controls, painting, message boxes, the tick count) and on SDL's dummy video driver
 // (clicks, keys, close requests, repaints, messages with no display).
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/offscreen.h"
 #include "kit/platform.h"
 #include "kit/window.h"
-#include "kit/window_draw.h"
+#include "kit/internal/window_draw.h"
 #include <SDL.h>
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // to, in each of two sets (a greeting's frames and the show's own): each picture cut to its
 // sky (the top 45 %), scaled down to 200 x 150 by averaging, and compared by the
 // root-mean-square difference of grey levels.
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>

@@ -1,6 +1,6 @@
 // fuzz_kit.cpp -- the fuzz targets' common start-up and scratch files.
 #include "fuzz_kit.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/kit.h"
 #include "kit/offscreen.h"
 #include <cstdio>

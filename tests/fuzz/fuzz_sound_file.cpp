@@ -2,7 +2,7 @@
 // bangs and whistles, then played at odd rates and pans through the mixer.
 #include "fuzz_kit.h"
 #include "kit/kit.h"
-#include "kit/mixer.h"
+#include "kit/internal/mixer.h"
 
 #define SLOT 3
 

@@ -3,7 +3,7 @@
 // it empty.
 #include "fuzz_kit.h"
 #include "kit/kit.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 
 #define SLOT 1000
 

@@ -2,7 +2,7 @@
 // hands its compiled-in pictures: decoded, made a quad, drawn and read back.
 #include "fuzz_kit.h"
 #include "kit/kit.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 
 #define SLOT 15
 

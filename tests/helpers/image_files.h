@@ -1,6 +1,6 @@
 // image_files.h -- picture files the decoder test programs all read, build, break and check by hand.
 #pragma once
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "helpers/fixtures.h"
 #include "hostile_data.h"
 #include "kit/kit.h"
-#include "kit/mixer.h"
+#include "kit/internal/mixer.h"
 #include "kit/offscreen.h"
 #include <gtest/gtest.h>
 #include <cstdio>

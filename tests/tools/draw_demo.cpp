@@ -2,7 +2,7 @@
 // blits, a stretched bilinear quad, additive sparks, a half-faded band, text)
 // and writes the screen as an 800 x 600 PNG: draw_demo OUT.png
 #include "kit/canvas.h"
-#include "kit/internal.h"
+#include "kit/internal/groups.h"
 #include "kit/kit.h"
 #include "kit/quad.h"
 #include "kit/sprite.h"

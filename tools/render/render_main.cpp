@@ -218,13 +218,8 @@ int main(int argc, char** argv)
         return Refuse(error);
     // The greeting before anything is written: {year} counts from the date the show will see.
     int64_t date = options.clock;
-    if (!date && options.year) {
-        kit::OffscreenOptions fixed;
-        fixed.year = options.year;
-        kit::OffscreenBegin(fixed);
-        date = DateNow();
-        kit::OffscreenEnd();
-    }
+    if (!date && options.year)
+        date = kit::OffscreenYearDate(options.year);
     if (!date)
         date = DateNow();
     if (!PrepareGreeting(options.greeting, false, date, &error)) {

@@ -1,0 +1,59 @@
+// backend_sdl.h -- what the SDL back end's files (*_sdl.cpp, desktop_x11.cpp) share;
+// backend_sdl.cpp gathers them into the kit's back-end table.
+#pragma once
+#include <string>
+#include "kit/internal/backend.h"
+#include "kit/internal/launcher.h"
+#include "kit/internal/mixer.h"
+#include "kit/sdl/video_sdl.h"
+
+namespace kit {
+
+// ---- The screen (video_sdl.cpp) ----
+bool SdlVideoStart();                     // SDL's video and events, the GL probe started
+void SdlVideoStop(bool started);
+const char* SdlDesktopProblem();
+int  SdlDisplayCount();
+void SdlScreenCloseAll();                 // the window closed and the cap reset
+void SdlPresent(const Surface* screen, int frameCap);
+int  ChosenDisplay();                     // the monitor the command line chose, or -1
+
+// ---- The audio device (audio_sdl.cpp): 44,100 Hz, 16-bit, stereo, its callback is MixRender ----
+bool AudioDeviceOpen();                   // true when a device is open (also when it already was)
+void AudioDeviceClose();                  // closes it and quits SDL's audio subsystem
+bool AudioDeviceIsOpen();
+bool AudioDeviceOrSilence();              // a device, or silent play (one line on stderr); always true
+uint32_t AudioDeviceLock();               // SDL's lock on the open device; the device held, 0 for none
+void AudioDeviceUnlock(uint32_t held);
+
+// ---- Keys (input_sdl.cpp) ----
+void SdlKeyboardStart();                  // an empty key table, filled from now on
+void SdlKeysPoll(bool held[KEY_COUNT]);
+
+// ---- The launcher (window_sdl.cpp) ----
+bool SdlWindowOpen(LauncherWindow* w, int x, int y, const char* title);
+void SdlWindowClose(LauncherWindow* w);
+void SdlWindowShow(LauncherWindow* w);
+void SdlWindowStop();
+bool SdlWaitEvents();
+int  SdlWaitEventsFor(int milliseconds);
+std::string SdlClipboardText();
+double DesktopScale(int display);         // the launcher's size factor: 1 at 96 dpi, in quarter steps
+int  LauncherDisplay();                   // the monitor the launcher is on; 0 without one
+
+// ---- Messages (message_sdl.cpp) ----
+void SdlMessage(const char* caption, const char* text, bool information);
+// The kit's own box (message_box_sdl.cpp): the text and an OK button, until OK, Enter,
+// Escape or the close box; false when no display can show one.
+bool ShowOwnMessageBox(const char* caption, const char* text);
+
+// ---- Sound without a device (audio_sdl.cpp) ----
+void SilentAudioAdvance();                // the mix pulled as a device would have by now
+
+// ---- The X server (desktop_x11.cpp) ----
+unsigned long X11RootWindow();            // 0 without an X display
+bool X11WindowExists(unsigned long xid);
+double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
+void X11ForgiveLateWakeups();             // before SDL's video starts: its late wake-up to a gone window is no fatal error
+
+} // namespace kit
