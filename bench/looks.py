@@ -7,10 +7,14 @@ usage:
   looks.py night IMAGES_DIR             window against snow, snowflake and spark contrast
   looks.py words TRACE PATTERNS PNG_DIR [BACKDROP_PNG_DIR]
                                         how long each message word stays a white blob
+  looks.py inside TRACE PATTERNS [COUNT]
+                                        the burst age at which each message burst's sparks
+                                        first leave the 800 x 600 picture, across and down
   looks.py legible TRACE PATTERNS PNG_DIR [PHRASE|PHRASE...]
-                                        how long OCR (tesseract) reads each message word
-                                        from the added light; the phrases default to the
-                                        show's own words, a greeting's are given
+                                        how long each message burst reads as its phrase, each
+                                        line shown as a viewer sees it (viewer_picture) and
+                                        read by tesseract; the phrases default to the show's
+                                        own words, a greeting's are given
 
 Added light is a frame minus the backdrop, the backdrop being each pixel's darkest value
 over the frames given (the fireworks backdrop does not move once faded in). A pixel is lit
@@ -354,6 +358,28 @@ def cmd_legible(trace, patterns, png_dir, phrases=None):
         print("bursts %d  mean legible %.2f s  least %.2f s" % (len(values), sum(values) / len(values), min(values)))
 
 
+def cmd_inside(trace, patterns, count=40):
+    """For every message burst, the first burst age at which a spark quad lies outside
+    the picture across (x < 0 or x + size > 800) and down; '-' when it never does."""
+    worst_x = None
+    for (start, k), boxes in sorted(message_bursts(trace, patterns, int(count)).items()):
+        out_x = out_y = None
+        for t, b in enumerate(boxes):
+            if b is None:
+                continue
+            box = b[0]
+            if out_x is None and (box[0] < 0 or box[2] > 800):
+                out_x = t
+            if out_y is None and (box[1] < 0 or box[3] > 600):
+                out_y = t
+        img = Image.open(os.path.join(patterns, "mess%d.png" % k))
+        print("word %2d burst at %d (%3d cells wide): leaves across at t = %s, down at t = %s"
+              % (k, start, img.size[0], out_x if out_x is not None else "-", out_y if out_y is not None else "-"))
+        if out_x is not None:
+            worst_x = out_x if worst_x is None else min(worst_x, out_x)
+    print("earliest burst age at which a word leaves the picture across: %s" % (worst_x if worst_x is not None else "never"))
+
+
 def lum(a):
     return a[..., 0] * 0.2126 + a[..., 1] * 0.7152 + a[..., 2] * 0.0722
 
@@ -388,7 +414,8 @@ def cmd_night(images):
 
 def main():
     cmd = sys.argv[1]
-    {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night, "legible": cmd_legible}[cmd](*sys.argv[2:])
+    {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night, "legible": cmd_legible,
+     "inside": cmd_inside}[cmd](*sys.argv[2:])
 
 
 if __name__ == "__main__":
