@@ -10,6 +10,9 @@ usage:
   looks.py inside TRACE PATTERNS [COUNT]
                                         the burst age at which each message burst's sparks
                                         first leave the 800 x 600 picture, across and down
+  looks.py trails TRACE PNG_DIR         whether each rocket's trail reads as one streak: along
+                                        it, the least light between two beads against the
+                                        dimmer bead's peak
   looks.py legible TRACE PATTERNS PNG_DIR [PHRASE|PHRASE...]
                                         how long each message burst reads as its phrase, each
                                         line shown as a viewer sees it (viewer_picture) and
@@ -25,6 +28,7 @@ message bursts out of the trace.
 """
 import glob
 import json
+import math
 import os
 import re
 import sys
@@ -380,6 +384,77 @@ def cmd_inside(trace, patterns, count=40):
     print("earliest burst age at which a word leaves the picture across: %s" % (worst_x if worst_x is not None else "never"))
 
 
+def trail_beads(trace, first=FIREWORKS_FADED):
+    """{frame: [[(centre x, centre y, size), ...] per rocket]}: the trail quads (drawn at
+    opacity 248, last point first) and then the head, of every rocket in flight."""
+    out = {}
+    with open(trace) as f:
+        size, beads = 0, None
+        for line in f:
+            if '"Quad' not in line:
+                continue
+            rec = json.loads(line)
+            if rec["frame"] < first:
+                continue
+            call, args = rec["call"], rec["args"]
+            if call == "QuadBegin":
+                beads = []
+            elif call == "QuadSetSize":
+                size = args[1]
+            elif call == "QuadDraw" and beads is not None:
+                if args[3] == 248 and size > 0:
+                    beads.append((args[1] + size / 2.0, args[2] + size / 2.0, size))
+                elif args[3] == 255 and size == 32 and beads:
+                    beads.append((args[1] + 16.0, args[2] + 16.0, 32))
+                    out.setdefault(rec["frame"], []).append(beads)
+                    beads = None
+            elif call == "QuadEnd":
+                beads = None
+    return out
+
+
+def cmd_trails(trace, png_dir):
+    """For each pair of neighbouring beads of a trail (the head included), the least
+    added light on the line between their centres over the dimmer bead's peak; a trail
+    reads as one streak where that stays at or above half. Pairs whose quads do not
+    even touch (the beads further apart than half their sizes added) are counted apart:
+    no picture inside a quad can join them."""
+    have = dict(frames(png_dir, 0))
+    base = backdrop(frames(png_dir))
+    touching, apart = [], []
+    for n, rockets in sorted(trail_beads(trace).items()):
+        if n not in have:
+            continue
+        light = None
+        for beads in rockets:
+            for (xa, ya, sa), (xb, yb, sb) in zip(beads, beads[1:]):
+                d = math.hypot(xb - xa, yb - ya)
+                if d < 1:
+                    continue
+                if light is None:
+                    light = np.clip(load(have[n]) - base, 0, 255).max(-1)
+                def at(x, y):
+                    x, y = int(round(x - 0.5)), int(round(y - 0.5))
+                    if 1 <= x < 799 and 1 <= y < 599:
+                        return float(light[y - 1:y + 2, x - 1:x + 2].max())
+                    return None
+                pa, pb = at(xa, ya), at(xb, yb)
+                if not pa or not pb:
+                    continue
+                steps = int(d) + 1
+                along = [at(xa + (xb - xa) * k / steps, ya + (yb - ya) * k / steps) for k in range(1, steps)]
+                along = [v for v in along if v is not None]
+                if not along:
+                    continue
+                ratio = min(along) / min(pa, pb)
+                (touching if d <= (sa + sb) / 2.0 else apart).append(ratio)
+    for name, values in (("quads overlapping", touching), ("quads apart", apart)):
+        if values:
+            v = np.array(values)
+            print("%-18s pairs %6d  least/peak median %.2f  tenth %.2f  share at half or more %.1f %%"
+                  % (name, len(v), np.median(v), np.percentile(v, 10), 100.0 * (v >= 0.5).mean()))
+
+
 def lum(a):
     return a[..., 0] * 0.2126 + a[..., 1] * 0.7152 + a[..., 2] * 0.0722
 
@@ -415,7 +490,7 @@ def cmd_night(images):
 def main():
     cmd = sys.argv[1]
     {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night, "legible": cmd_legible,
-     "inside": cmd_inside}[cmd](*sys.argv[2:])
+     "inside": cmd_inside, "trails": cmd_trails}[cmd](*sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -253,9 +253,8 @@ struct FaceLine {
     int width = 0, top = 0, bottom = 0;       // columns; ink rows [top, bottom)
 };
 
-static bool FaceLayOut(const std::string& line, FaceLine* out)
+static bool FaceLayOut(const PixelFace& face, const std::string& line, FaceLine* out)
 {
-    const PixelFace& face = ThePixelFace();
     *out = FaceLine();
     int pen = 0, top = 1 << 20, bottom = -(1 << 20);
     bool first = true;
@@ -293,75 +292,68 @@ static bool FaceLayOut(const std::string& line, FaceLine* out)
     return true;
 }
 
-// The phrase in the pixel face, one line if it fits, else the narrowest two-line break
-// (at a blank, or between any two letters of a phrase without one); false when the face
-// lacks a letter or no layout fits the field and the sparks of a burst.
+// The phrase in the pixel face: of the layouts (one line, or a two-line break at a blank,
+// or between any two letters of a phrase without one) in either face, first those whose
+// lines stay on the screen for most of the burst (SKY_COLUMNS): one line before two, the
+// wide face before the narrow, of two-line breaks the narrowest; then the others in the
+// wide face, one line first. False when the face lacks a letter or no layout fits the
+// field and the sparks of a burst.
 static bool FacePattern(const std::string& phrase, int index, CellPicture* out)
 {
+    const PixelFace* faces[] = {&ThePixelFace(), &TheNarrowPixelFace()};
     std::vector<std::vector<std::string>> layouts = {{phrase}};
-    std::vector<std::pair<int, std::vector<std::string>>> breaks;
     bool spaced = phrase.find(' ') != std::string::npos;
     for (size_t i = 1; i < phrase.size(); i++) {
         if (((unsigned char)phrase[i] & 0xC0) == 0x80 || (spaced && phrase[i] != ' '))
             continue;
         std::string first = Trim(phrase.substr(0, i)), second = Trim(phrase.substr(i));
-        FaceLine a, b;
-        if (first.empty() || second.empty() || !FaceLayOut(first, &a) || !FaceLayOut(second, &b))
-            continue;
-        breaks.push_back({std::max(a.width, b.width), {first, second}});
+        if (!first.empty() && !second.empty())
+            layouts.push_back({first, second});
     }
-    std::stable_sort(breaks.begin(), breaks.end(),
-                     [](const std::pair<int, std::vector<std::string>>& a,
-                        const std::pair<int, std::vector<std::string>>& b) { return a.first < b.first; });
-    for (auto& k : breaks)
-        layouts.push_back(k.second);
-    // The layouts whose lines stay on the screen for most of the burst come first: one
-    // line when it is narrow enough, else the narrowest such break; the others only
-    // when no layout is that narrow.
-    std::vector<int> widths;
-    for (const std::vector<std::string>& lines : layouts) {
-        int width = 0;
-        FaceLine laid;
-        for (const std::string& line : lines)
-            width = FaceLayOut(line, &laid) && width != INT_MAX ? std::max(width, laid.width) : INT_MAX;
-        widths.push_back(width);
-    }
-    std::vector<size_t> order(layouts.size());
-    for (size_t i = 0; i < order.size(); i++)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return (widths[a] <= SKY_COLUMNS) > (widths[b] <= SKY_COLUMNS); });
-    std::vector<std::vector<std::string>> sorted;
-    for (size_t i : order)
-        sorted.push_back(layouts[i]);
-    layouts.swap(sorted);
-    const PixelFace& face = ThePixelFace();
-    for (const std::vector<std::string>& lines : layouts) {
-        std::vector<FaceLine> laid(lines.size());
-        int width = 0, height = 0, sparks = 0;
-        bool ok = true;
-        for (size_t k = 0; k < lines.size() && ok; k++) {
-            ok = FaceLayOut(lines[k], &laid[k]);
-            width = std::max(width, laid[k].width);
-            height += (k ? face.line : 0) + laid[k].bottom - laid[k].top;
-            sparks += (int)laid[k].cells.size();
+    struct Candidate {
+        const PixelFace* face;
+        std::vector<FaceLine> laid;
+        int width, height, sparks;
+        std::vector<int> rank;
+    };
+    std::vector<Candidate> candidates;
+    for (int f = 0; f < 2; f++)
+        for (const std::vector<std::string>& lines : layouts) {
+            Candidate c{faces[f], std::vector<FaceLine>(lines.size()), 0, 0, 0, {}};
+            bool ok = true;
+            for (size_t k = 0; k < lines.size() && ok; k++) {
+                ok = FaceLayOut(*c.face, lines[k], &c.laid[k]);
+                c.width = std::max(c.width, c.laid[k].width);
+                c.height += (k ? c.face->line : 0) + c.laid[k].bottom - c.laid[k].top;
+                c.sparks += (int)c.laid[k].cells.size();
+            }
+            if (!ok || c.width > PATTERN_COLUMNS || c.height > PATTERN_ROWS || c.sparks > BURST_SPARKS)
+                continue;
+            if (c.width <= SKY_COLUMNS)
+                c.rank = {0, (int)lines.size(), f, c.width};
+            else if (f == 0)
+                c.rank = {1, (int)lines.size(), c.width};
+            else
+                continue;
+            candidates.push_back(std::move(c));
         }
-        if (!ok || width > PATTERN_COLUMNS || height > PATTERN_ROWS || sparks > BURST_SPARKS)
-            continue;
-        const int* pair = colourPairs[index % COLOUR_PAIRS];
-        out->width = width;
-        out->height = height;
-        out->cells.assign((size_t)width * height, 0);
-        int top = 0;
-        for (size_t k = 0; k < laid.size(); k++) {
-            int left = (width - laid[k].width) / 2;
-            for (auto cell : laid[k].cells)
-                out->cells[(size_t)(top + cell.second - laid[k].top) * width + left + cell.first] = pair[k % 2];
-            top += laid[k].bottom - laid[k].top + face.line;
-        }
-        return true;
+    if (candidates.empty())
+        return false;
+    const Candidate& best = *std::min_element(candidates.begin(), candidates.end(),
+                                              [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
+    const int* pair = colourPairs[index % COLOUR_PAIRS];
+    out->width = best.width;
+    out->height = best.height;
+    out->cells.assign((size_t)best.width * best.height, 0);
+    int top = 0;
+    for (size_t k = 0; k < best.laid.size(); k++) {
+        const FaceLine& line = best.laid[k];
+        int left = (best.width - line.width) / 2;
+        for (auto cell : line.cells)
+            out->cells[(size_t)(top + cell.second - line.top) * best.width + left + cell.first] = pair[k % 2];
+        top += line.bottom - line.top + best.face->line;
     }
-    return false;
+    return true;
 }
 
 bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out, std::string* error)

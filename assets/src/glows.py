@@ -49,7 +49,11 @@ RAY = 0.10           # strength of a ray next to the core
 # fly alone: they are brighter, with a hotter middle, so a rocket reads as a
 # spark of fire with a tail and not as a dim patch.
 VARIANT_GAIN = (1.0, 1.5, 1.5)
-VARIANT_CORE = (CORE, 0.34, 0.34)
+# Their light stays flat further out and their middle is only a little hotter, so the
+# beads of a trail, drawn 4 to 22 px wide a few pixels apart, run into one streak
+# instead of a row of hot points.
+VARIANT_CORE = (CORE, 0.12, 0.12)
+VARIANT_SHELF = ((SHELF_FROM, SHELF_TO), (9.0, 13.0), (9.0, 13.0))
 
 
 def full(colour):
@@ -76,26 +80,26 @@ def fade_out(r, start, end):
     return 1.0 - t * t * (3.0 - 2.0 * t)
 
 
-def glow_light(r, core_share=CORE):
+def glow_light(r, core_share=CORE, shelf_from=SHELF_FROM, shelf_to=SHELF_TO):
     """(core, halo) light at radius r. The halo is a broad soft disc that holds
     half its light out to half the edge, so a spark on screen is a patch of light
     several pixels across and not a bead; it is dim on its own and bright only
     where sparks gather. The core is a small rise in the middle that marks each
     spark's place without becoming a hot white point."""
-    shelf = 1.0 - fade_out(r, SHELF_FROM, SHELF_TO)
+    shelf = 1.0 - fade_out(r, shelf_from, shelf_to)
     halo = LEVEL * (SHELF * (1.0 - shelf) + (1.0 - SHELF) * max(0.0, 1.0 - (r / EDGE) ** 2))
     core = core_share * math.exp(-(r / CORE_RADIUS) ** 2)
     return core, halo
 
 
-def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength, core_share):
+def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength, core_share, shelf):
     """halo and core are colours with their largest channel at 255; the light is
     those colours scaled, never mixed toward white."""
     dx, dy = x - cx, y - cy
     r = math.hypot(dx, dy)
     if r >= EDGE:
         return (0.0, 0.0, 0.0)
-    core_light, halo_light = glow_light(r, core_share)
+    core_light, halo_light = glow_light(r, core_share, *shelf)
     angle = math.atan2(dy, dx)
     ray_light = 0.0
     for k in range(rays):
@@ -112,7 +116,7 @@ def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength, core_share):
     return tuple(out)
 
 
-def render_glow(halo, core, rays, turn, strength, core_share, size=32, samples=4):
+def render_glow(halo, core, rays, turn, strength, core_share, shelf, size=32, samples=4):
     cx = cy = size / 2.0
     pixels = []
     for py in range(size):
@@ -122,7 +126,7 @@ def render_glow(halo, core, rays, turn, strength, core_share, size=32, samples=4
             for sy in range(samples):
                 for sx in range(samples):
                     v = glow_pixel(px + (sx + 0.5) / samples, py + (sy + 0.5) / samples, cx, cy,
-                                   halo, core, rays, turn, strength, core_share)
+                                   halo, core, rays, turn, strength, core_share, shelf)
                     for i in range(3):
                         acc[i] += v[i]
             # Too bright a pixel is scaled down whole, so its hue holds where one
@@ -203,7 +207,8 @@ def main():
     for _, halos, core_tint, strength in FAMILIES:
         for variant, halo in enumerate(halos):
             image = render_glow(full(halo), full(core_tint or halo), RAY_COUNTS[variant], 0.3 + 0.5 * variant,
-                                strength * VARIANT_GAIN[variant], VARIANT_CORE[variant] / VARIANT_GAIN[variant])
+                                strength * VARIANT_GAIN[variant], VARIANT_CORE[variant] / VARIANT_GAIN[variant],
+                                VARIANT_SHELF[variant])
             pngio.write_ppm(os.path.join(out, "sprite-%d.ppm" % slot), image)
             slot += 1
     pngio.write_ppm(os.path.join(out, "sprite-39.ppm"), render_flash())
