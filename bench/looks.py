@@ -4,6 +4,8 @@ usage:
   looks.py sparks IMAGES_DIR            half-light radius of the burst sparks on screen
   looks.py sky PNG_DIR                  faint/bright area ratio and near-white share of the
                                         lit sky over the fireworks frames in PNG_DIR
+  looks.py flash IMAGES_DIR             the flash's picture against the 482 px it is first drawn
+                                        at: size, and the steepest step across a ray on screen
   looks.py night IMAGES_DIR             window against snow, snowflake and spark contrast
   looks.py words TRACE PATTERNS PNG_DIR [BACKDROP_PNG_DIR]
                                         how long each message word stays a white blob
@@ -455,6 +457,35 @@ def cmd_trails(trace, png_dir):
                   % (name, len(v), np.median(v), np.percentile(v, 10), 100.0 * (v >= 0.5).mean()))
 
 
+def cmd_flash(images):
+    """The flash's picture, 5-6-5 and scaled bilinearly to the 482 px of its first frame as
+    the quads draw it; around the ring 30/128 of its size out (through the rays), the
+    steepest change between neighbouring screen pixels over the ring's brightest."""
+    img = Image.open(os.path.join(images, "sprite-39.jpg")).convert("RGB")
+    a = widen565(np.asarray(img)).astype(np.uint8)
+    shown = np.asarray(Image.fromarray(a).resize((482, 482), Image.BILINEAR)).astype(float)
+    light = shown.max(-1)
+    r = 30 * 482 / 128.0
+    n = int(2 * math.pi * r)
+    ring = [light[int(round(241 + r * math.sin(2 * math.pi * k / n))), int(round(241 + r * math.cos(2 * math.pi * k / n)))]
+            for k in range(n)]
+    steps = [abs(ring[k] - ring[k - 1]) for k in range(n)]
+    # a ray's width on screen: how many ring pixels each lit run takes
+    runs, run = [], 0
+    for v in ring + ring[:1]:
+        if v > 0.5 * max(ring):
+            run += 1
+        elif run:
+            runs.append(run)
+            run = 0
+    # A picture stretched more than 1x draws each texel over several screen pixels: a thin
+    # ray turns into a staircase of texel-sized steps along its length.
+    print("flash picture %d x %d, drawn 482 px: %.2f screen pixels a texel; rays through the ring %d, "
+          "median width %.1f px; steepest step across a ray %.0f of %.0f"
+          % (img.size[0], img.size[1], 482.0 / img.size[0], len(runs), float(np.median(runs)) if runs else 0,
+             max(steps), max(ring)))
+
+
 def lum(a):
     return a[..., 0] * 0.2126 + a[..., 1] * 0.7152 + a[..., 2] * 0.0722
 
@@ -490,7 +521,8 @@ def cmd_night(images):
 def main():
     cmd = sys.argv[1]
     {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night, "legible": cmd_legible,
-     "inside": cmd_inside, "trails": cmd_trails}[cmd](*sys.argv[2:])
+     "inside": cmd_inside, "trails": cmd_trails,
+     "flash": cmd_flash}[cmd](*sys.argv[2:])
 
 
 if __name__ == "__main__":
