@@ -44,6 +44,19 @@ void LoadAssets()
     LoadBurstPatterns();
 }
 
+// Only the midnight mode draws these, so the show without it loads nothing more.
+void LoadMidnightAssets()
+{
+    LoadEmbedded(SPRITE_CLOCK_FACE, SPRITE_MODE_PLAIN);
+    LoadEmbedded(SPRITE_CLOCK_INK, SPRITE_MODE_QUAD);
+    QuadCreate(QUAD_CLOCK_INK, SPRITE_CLOCK_INK);
+    for (int n = SPRITE_SHADE_FIRST; n <= SPRITE_SHADE_LAST; n++) {
+        LoadEmbedded(n, SPRITE_MODE_QUAD);
+        SpriteSetKeyColour(n, 255, 255, 255); // white is where a mask leaves the screen as it is
+        QuadCreate(n, n);
+    }
+}
+
 const void* ProgramIconPng(size_t* size)
 {
     const EmbeddedImage* icon = EmbeddedImageNamed("icon.png");

@@ -6,10 +6,14 @@
 // ---- Sprites ----
 #define SPRITE_LANDSCAPE        0    // the distant winter cabin, 800 x 510
 #define SPRITE_PARTY_ROOM       2    // the party room, 800 x 600
+#define SPRITE_CLOCK_FACE       3    // --midnight: the room's clock face without its hands, 48 x 48
+#define SPRITE_CLOCK_INK        4    // --midnight: the brown the clock's hands are drawn in, 8 x 8
 #define SPRITE_BLACK            11   // black square 128 x 128, texture of the fade quad
 #define SPRITE_SPARK_FIRST      15   // 24 spark glows 15..38, 32 x 32
 #define SPRITE_SPARK_LAST       38
 #define SPRITE_FLASH            39   // the burst flash, 128 x 128
+#define SPRITE_SHADE_FIRST      40   // --midnight: the countdown's darkening, masks 40..44, 390 x 370
+#define SPRITE_SHADE_LAST       44
 #define SPRITE_CABIN            100  // the close cabin below y 214, 800 x 386
 #define SPRITE_CABIN_LEFT_FIR   101  // the left fir's top, 120 x 144
 #define SPRITE_CABIN_ROOF       102  // the roof crest and chimney, 299 x 97
@@ -23,6 +27,8 @@
 // ---- Quads ----
 #define QUAD_FADE               0    // the black overlay, from sprite 11
 #define QUAD_CORK               333  // the flying cork, from sprite 275
+#define QUAD_CLOCK_INK          334  // --midnight: one pixel of a clock hand, from sprite 4
+// --midnight: quads 40..44 are the darkening masks, each from the sprite of its number
 
 // ---- Sounds and music ----
 #define SOUND_POP               10   // the cork's pop
@@ -31,4 +37,5 @@
 #define MUSIC_SOUNDTRACK        1
 
 void LoadAssets();  // every sprite and quad, filtering on, then the burst patterns
+void LoadMidnightAssets(); // --midnight alone: the clock's face and ink, the darkening masks, and their quads
 const void* ProgramIconPng(size_t* size); // the window icon, a whole 32 x 32 PNG file compiled in; nullptr without one

@@ -5,7 +5,7 @@ usage:
   looks.py sky PNG_DIR                  faint/bright area ratio and near-white share of the
                                         lit sky over the fireworks frames in PNG_DIR
   looks.py flash IMAGES_DIR             the flash's picture against the 482 px it is first drawn
-                                        at: size, and the steepest step across a ray on screen
+                                        at: screen pixels a texel, the rays' width and steps
   looks.py night IMAGES_DIR             window against snow, snowflake and spark contrast
   looks.py words TRACE PATTERNS PNG_DIR [BACKDROP_PNG_DIR]
                                         how long each message word stays a white blob
@@ -15,6 +15,15 @@ usage:
   looks.py trails TRACE PNG_DIR         whether each rocket's trail reads as one streak: along
                                         it, the least light between two beads against the
                                         dimmer bead's peak
+  looks.py party IMAGES_DIR             the candles' pool of light against the far wall, the
+                                        distant snowman's light and shade
+  looks.py cork IMAGES_DIR PNG_DIR      how much of the flying cork's outline is anti-aliased,
+                                        over the frames 2252..2266 in PNG_DIR
+  looks.py countdown TRACE FRAME IMAGES_DIR [SHADED BARE...]
+                                        the countdown's darkening in FRAME of a --midnight
+                                        trace, over an even grey; and in a rendered frame
+                                        against the same backdrop without it
+  looks.py clock PNG...                 what the party room's clock reads in each frame
   looks.py legible TRACE PATTERNS PNG_DIR [PHRASE|PHRASE...]
                                         how long each message burst reads as its phrase, each
                                         line shown as a viewer sees it (viewer_picture) and
@@ -518,11 +527,197 @@ def cmd_night(images):
           % (np.mean(gains_snow), np.mean(gains_sky)))
 
 
+def room_pixels(images, name, at=(0, 0), size=(800, 600)):
+    """A picture as the screen shows it (5-6-5), placed on an empty screen of `size`."""
+    a = widen565(np.asarray(Image.open(os.path.join(images, name)).convert("RGB"))).astype(float)
+    out = np.zeros((size[1], size[0], 3))
+    out[at[1]:at[1] + a.shape[0], at[0]:at[0] + a.shape[1]] = a
+    return out
+
+
+def cmd_party(images):
+    """The wall 25-80 px round the candles' flames (above the table, the candles and the
+    glass left out) against the wall over 300 px from them, both by mean luminance, in the
+    party room; the distant snowman's snow against the snow beside it, and its lit upper
+    left against its shadowed lower right (the bottom ball)."""
+    room = lum(room_pixels(images, "sprite-2.jpg"))
+    yy, xx = np.mgrid[0:600, 0:800]
+    r = np.hypot(xx - 505, yy - 318)
+    objects = np.zeros((600, 800), bool)
+    # the glass, the candles, the door, the banner, the clock, the guest and tree, the streamers
+    for x0, y0, x1, y1 in ((444, 305, 481, 373), (490, 300, 525, 373), (26, 150, 195, 471), (338, 28, 777, 201),
+                           (200, 56, 321, 311), (600, 110, 800, 600), (340, 170, 366, 302)):
+        objects[y0:y1, x0:x1] = True
+    pool = room[(r >= 25) & (r < 80) & (yy < 356) & ~objects].mean()
+    far = room[(r >= 300) & (yy < 466) & ~objects].mean()
+    print("party room: candles' pool %.0f, far wall %.0f, ratio %.2f" % (pool, far, pool / far))
+    land = sprite(images, 0)          # drawn at (0, 90); the snowman's balls in its own pixels
+    ly, lx = np.mgrid[0:land.shape[0], 0:land.shape[1]]
+    balls = np.zeros(ly.shape, bool)
+    for cx, cy, rad in ((110, 432, 38), (110, 374, 26), (110, 330, 19)):
+        balls |= np.hypot(lx - cx, ly - cy) < rad
+    snowy = (land[..., 2] >= land[..., 0] + 20) & (land[..., 2] >= land[..., 1])  # not the scarf, hat or face
+    l = lum(land)
+    body = l[balls & snowy].mean()
+    beside = l[((lx >= 20) & (lx < 55) | (lx >= 165) & (lx < 200)) & (ly >= 400) & (ly < 460)].mean()
+    bottom = (np.hypot(lx - 110, ly - 432) < 36) & snowy
+    lit = l[bottom & (lx < 100) & (ly < 422)].mean()
+    shade = l[bottom & (lx > 120) & (ly > 442)].mean()
+    print("distant snowman: snow %.0f against the snow beside it %.0f (%.2f); lit side %.0f, shadowed side %.0f (%.2f)"
+          % (body, beside, body / beside, lit, shade, lit / shade))
+
+
+def cmd_cork(images, png_dir):
+    """The cork's outline in each frame of its flight: the pixels it changes that touch one it
+    leaves, and the share of them that are part cork (20-80 % of the way from the room to
+    the cork's dark rim), over the room where it differs from the rim by 40 or more."""
+    bare = room_pixels(images, "sprite-2.jpg")
+    neck = room_pixels(images, "sprite-274.png", (592, 254), (800, 600))
+    bare[254:342, 592:669] = neck[254:342, 592:669]
+    rim = 26.0
+    outline = partial = 0
+    for n in range(2252, 2267):
+        path = os.path.join(png_dir, "frame-%05d.png" % n)
+        if not os.path.exists(path):
+            continue
+        a = load(path).astype(float)
+        changed = np.abs(a - bare).max(-1) > 6
+        near = np.zeros_like(changed)
+        near[1:, :] |= ~changed[:-1, :]
+        near[:-1, :] |= ~changed[1:, :]
+        near[:, 1:] |= ~changed[:, :-1]
+        near[:, :-1] |= ~changed[:, 1:]
+        edge = changed & near & (lum(bare) - rim >= 40)
+        share = (lum(bare) - lum(a)) / (lum(bare) - rim)
+        outline += int(edge.sum())
+        partial += int((edge & (share >= 0.2) & (share <= 0.8)).sum())
+    print("cork outline: %d pixels over the flight, %.0f %% of them part cork (anti-aliased)"
+          % (outline, 100.0 * partial / max(1, outline)))
+
+
+def countdown_light(shaded, bare):
+    """Light left by the darkening (shaded over bare luminance), summed down (or across) a
+    band: leftward and rightward from the figures over rows 40-110 (one figure's glow ends
+    inside 360-440), downward under them over columns 340-460 (every glow ends above row 150). Pixels brighter shaded than bare (snow, the glow) are left out, and the
+    profile starts two lines past the last line near the figures that had any; a step where the
+    backdrop itself changes (the horizon) is the picture's, not the darkening's."""
+    keep = (shaded <= bare * 1.02) & (bare > 8)
+    def profile(rows, cols, axis):
+        w = keep[rows, cols]
+        num = np.where(w, shaded[rows, cols], 0).sum(axis)
+        den = np.where(w, bare[rows, cols], 0).sum(axis)
+        full = w.sum(axis) >= 0.95 * w.shape[axis]
+        return num / np.maximum(den, 1), den / np.maximum(w.sum(axis), 1), full
+    left = profile(slice(40, 111), slice(150, 361), 0)
+    sides = {"left": tuple(v[::-1] for v in left),
+             "right": profile(slice(40, 111), slice(440, 651), 0),
+             "below": profile(slice(150, 261), slice(340, 461), 1)}
+    out = {}
+    for name, (p, backdrop, full) in sides.items():
+        # from two lines past the last one the figures' glow or snow still touches
+        half = full[:len(full) // 2]
+        start = (len(half) - int(np.argmax(~half[::-1])) + 2) if not half.all() else 0
+        p, backdrop = p[start:], backdrop[start:]
+        if os.environ.get("LOOKS_PROFILES"):
+            print(name, " ".join("%.3f" % v for v in p))
+        even = np.abs(np.diff(backdrop)) <= 0.02 * np.maximum(backdrop[1:], 1)
+        out[name] = (p[0], float(np.abs(np.diff(p))[even].max()) * 100)
+    return out
+
+
+def countdown_draws(trace, frame):
+    """The darkening quads the countdown draws in `frame`: (quad, x, y, width, height, alpha)."""
+    sizes, draws = {}, []
+    with open(trace) as f:
+        for line in f:
+            if '"frame": %d,' % frame not in line:
+                continue
+            e = json.loads(line)
+            args = e.get("args", [])
+            if e["call"] == "QuadSetSize":
+                sizes[args[0]] = (args[1], args[2])
+            elif e["call"] == "QuadDraw" and (args[0] == 0 or 40 <= args[0] <= 44):
+                w, h = sizes[args[0]]
+                if (args[1], args[2], w, h) != (0, 0, 800, 600):       # not the scene's fade
+                    draws.append((args[0], args[1], args[2], w, h, args[3]))
+    return draws
+
+
+def cmd_countdown(trace, frame, images, *pngs):
+    """The countdown's darkening, two ways. Drawn as the trace says (the quads of `frame`,
+    their textures from IMAGES_DIR, the kit's 5-6-5 blend) over an even grey the colour of
+    the party room's wall, so only the darkening shows; and, given a --midnight frame and
+    frames of the same backdrop without it (their darkest values), in the picture."""
+    frame = int(frame)
+    grey = np.array([140, 135, 145]) >> np.array([3, 2, 3])
+    screen = np.tile(grey, (600, 800, 1)).astype(np.int64)
+    for q, x, y, w, h, alpha in countdown_draws(trace, frame):
+        if q == 0:
+            opaque = np.ones((h, w), bool)                  # the black square, white-keyed: all of it
+        else:
+            m = np.asarray(Image.open(os.path.join(images, "sprite-%d.png" % q)).convert("L"))
+            iy = (np.arange(h) * 2 + 1) * m.shape[0] // (2 * h)
+            ix = (np.arange(w) * 2 + 1) * m.shape[1] // (2 * w)
+            opaque = m[iy][:, ix] < 128                     # black is drawn, white is the key
+        y0, y1, x0, x1 = max(0, y), min(600, y + h), max(0, x), min(800, x + w)
+        if y0 >= y1 or x0 >= x1:
+            continue
+        o = opaque[y0 - y:y1 - y, x0 - x:x1 - x]
+        part = screen[y0:y1, x0:x1]
+        part[o] = (part[o] * (255 - alpha) + 127) // 255
+    bare = np.tile(grey, (600, 800, 1))
+    wide = lambda a: np.stack([(a[..., 0] << 3) | (a[..., 0] >> 2), (a[..., 1] << 2) | (a[..., 1] >> 4),
+                               (a[..., 2] << 3) | (a[..., 2] >> 2)], -1).astype(float)
+    tint = np.abs((wide(screen)[..., 0] - wide(screen)[..., 1]) - (wide(bare)[..., 0] - wide(bare)[..., 1])).max()
+    res = countdown_light(lum(wide(screen)), lum(wide(bare)))
+    print("countdown darkening over an even grey (frame %d): light left %.2f next to the figures; "
+          "largest step %.2f %% (left %.2f, right %.2f, below %.2f); worst red-green shift %d"
+          % (frame, min(v[0] for v in res.values()), max(v[1] for v in res.values()),
+             res["left"][1], res["right"][1], res["below"][1], tint))
+    if pngs:
+        b = None
+        for p in pngs[1:]:
+            x = lum(load(p).astype(float))
+            b = x if b is None else np.minimum(b, x)
+        res = countdown_light(lum(load(pngs[0]).astype(float)), b)
+        print("countdown darkening in %s: light left %.2f next to the figures; largest step %.1f %% "
+              "(left %.1f, right %.1f, below %.1f)"
+              % (os.path.basename(pngs[0]), min(v[0] for v in res.values()), max(v[1] for v in res.values()),
+                 res["left"][1], res["right"][1], res["below"][1]))
+
+
+def cmd_clock(*pngs):
+    """The clock's hands read from the frame: the dark pixels of the face 6-14 px from the
+    pivot (both hands) and 18-21 px (the minute hand alone), as angles."""
+    for p in pngs:
+        a = load(p).astype(float)
+        yy, xx = np.mgrid[0:600, 0:800]
+        dx, dy = xx + 0.5 - 260, yy + 0.5 - 152
+        r = np.hypot(dx, dy)
+        ang = np.degrees(np.arctan2(dx, -dy)) % 360
+        ink = lum(a) < 0.45 * np.median(lum(a)[(r > 6) & (r < 21)])
+        def mean_angle(mask):
+            t = np.radians(ang[mask])
+            return float(np.degrees(np.arctan2(np.sin(t).mean(), np.cos(t).mean())) % 360)
+        minute = mean_angle(ink & (r >= 18) & (r <= 21))
+        near_minute = np.abs((ang - minute + 180) % 360 - 180) < 12
+        inner = ink & (r >= 6) & (r <= 14)
+        hour_pixels = inner & ~near_minute
+        hour = mean_angle(hour_pixels) if hour_pixels.sum() >= 6 else mean_angle(inner)
+        minutes = minute / 6
+        hours = int(round(((hour - minutes / 2) % 360) / 30))
+        shown = int(round(minutes))
+        if shown == 60:              # a hair before the hour reads as the hour
+            shown, hours = 0, hours + 1
+        print("%s: the clock reads %d:%02d (hour hand %.1f deg, minute hand %.1f deg)"
+              % (os.path.basename(p), hours % 12 or 12, shown, hour, minute))
+
+
 def main():
     cmd = sys.argv[1]
     {"sparks": cmd_sparks, "sky": cmd_sky, "words": cmd_words, "night": cmd_night, "legible": cmd_legible,
-     "inside": cmd_inside, "trails": cmd_trails,
-     "flash": cmd_flash}[cmd](*sys.argv[2:])
+     "inside": cmd_inside, "trails": cmd_trails, "flash": cmd_flash,
+     "party": cmd_party, "cork": cmd_cork, "countdown": cmd_countdown, "clock": cmd_clock}[cmd](*sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include "kit/frame_rate.h"
 #include "kit/quad.h"
 #include "kit/sound.h"
+#include "kit/sprite.h"
 #include "show/state.h"
 #include <cstdio>
 #include <string>
@@ -29,6 +30,7 @@ std::string MidnightBegin()
     passes = 0;
     if (!midnightMode)
         return "";
+    LoadMidnightAssets();          // the clock shows the local time even when the cork cannot wait
     int64_t startMs = DateNowMilliseconds();
     midnightMs = DateNextMidnight(startMs / 1000) * 1000;
     // The fastest the show presents is its frame cap; anything closer cannot be met.
@@ -80,15 +82,9 @@ bool MidnightHolding()
 #define FIGURE_TOP    24           // top of the figures: the sky above the cabin's roof
 #define FIGURE_QUAD   30           // the yellow glow: a stroke's body, its cells flowing into one
 #define FIGURE_CORE   31           // its brighter sister, smaller: the stroke's filled middle
-#define SHADE_LAYERS  9            // dark rectangles, each a step larger: a soft dark glow, no box
-#define SHADE_STEP    6            // pixels from one to the next
-
-// Opacity of each rectangle, the innermost first; together they darken the middle to 0.55.
-// Faint at the rim, so no edge shows, and heavier inward. They are drawn from the rim in:
-// a 5-6-5 channel that a light layer scales by less than half a step is left as it
-// was, and red and blue (5 bits) get stuck sooner than green (6 bits), so light layers
-// on an already darkened wall would tint it purple or green.
-static const int SHADE_ALPHAS[SHADE_LAYERS] = {26, 24, 22, 18, 16, 14, 12, 8, 6};
+// Opacity of each darkening mask, the outermost first: each moves every 5-6-5 channel of
+// the room's wall, and in this order the rounding keeps the wall grey.
+static const int SHADE_ALPHAS[SPRITE_SHADE_LAST - SPRITE_SHADE_FIRST + 1] = {22, 22, 32, 20, 16};
 
 // Draws the seconds left as filled yellow figures of the show's pixel face (the letters
 // of the message bursts) over a soft darkening; the figures swell at each new second and
@@ -107,12 +103,14 @@ static void DrawCountdown(int seconds, float partLeft)
         glyphs.push_back(&found->second);
     }
     int left = 400 - columns * FIGURE_PITCH / 2;
-    int width = columns * FIGURE_PITCH, height = face.height * FIGURE_PITCH;
+    int height = face.height * FIGURE_PITCH;
+    // The darkening: five masks of whole layers, dithered so that the light left falls off
+    // smoothly (assets/src/shade.py), centred on the figures.
     QuadBegin();
-    for (int k = SHADE_LAYERS - 1; k >= 0; k--) {
-        int margin = FIGURE_PITCH / 2 + k * SHADE_STEP;
-        QuadSetSize(QUAD_FADE, width + 2 * margin, height + 2 * margin);
-        QuadDraw(QUAD_FADE, left - margin, FIGURE_TOP - margin, SHADE_ALPHAS[k]);
+    for (int n = SPRITE_SHADE_FIRST; n <= SPRITE_SHADE_LAST; n++) {
+        int w = SpriteWidthOf(n), h = SpriteHeightOf(n);
+        QuadSetSize(n, w, h);
+        QuadDraw(n, 400 - w / 2, FIGURE_TOP + height / 2 - h / 2, SHADE_ALPHAS[n - SPRITE_SHADE_FIRST]);
     }
     QuadEnd();
     int body = RoundToInt(2.6f * FIGURE_PITCH + 10.0f * partLeft);

@@ -10,6 +10,7 @@
 #include "kit/sprite.h"
 #include "kit/video.h"
 #include "show/midnight.h"
+#include "show/party_clock.h"
 #include "show/state.h"
 
 #define SKY_RED   7
@@ -65,6 +66,8 @@ void SceneBottle()
     if (bottleWaitFrames <= BOTTLE_PAUSE_FRAMES)
         return; // the dark pause: nothing is drawn
     SpriteDraw(SPRITE_PARTY_ROOM, 0, 0);
+    if (midnightMode)
+        PartyClockDraw();
     if (bottleTick > BOTTLE_TICK_LIMIT) {
         bottleTick = 0;
         bottleFrame = bottleFrame + 1;
@@ -90,6 +93,8 @@ void SceneBottle()
 void SceneCork()
 {
     SpriteDraw(SPRITE_PARTY_ROOM, 0, 0);
+    if (midnightMode)
+        PartyClockDraw();
     SpriteDraw(SPRITE_BOTTLE_OPEN, BOTTLE_X, BOTTLE_Y);
     QuadBegin();
     QuadSetSize(QUAD_CORK, corkSize, corkSize);

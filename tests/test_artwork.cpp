@@ -31,6 +31,7 @@ std::vector<Expected> AllImages()
         {"sprite-102.jpg", 299, 97, JPEG_BASELINE},  {"sprite-103.jpg", 123, 136, JPEG_BASELINE},
         {"sprite-274.png", 77, 88, PNG_RGB},         {"sprite-275.png", 64, 64, PNG_RGB},
         {"icon.png", 32, 32, PNG_RGB},
+        {"sprite-3.png", 48, 48, PNG_RGB},           {"sprite-4.png", 8, 8, PNG_RGB},
     };
     auto add = [&](const std::string& name, int w, int h, Kind kind) { all.push_back({name, w, h, kind}); };
     for (int n = 15; n <= 38; n++)
@@ -41,6 +42,8 @@ std::vector<Expected> AllImages()
     }
     for (int n = 270; n <= 273; n++)
         add("sprite-" + std::to_string(n) + ".png", 77, 88, PNG_PALETTE);
+    for (int n = 40; n <= 44; n++)
+        add("sprite-" + std::to_string(n) + ".png", 390, 370, PNG_PALETTE);
     return all;
 }
 
@@ -135,7 +138,7 @@ TEST(Artwork, ImagesFolderHoldsExactlyTheCompiledInSet)
     std::set<std::string> want;
     for (const Expected& e : AllImages())
         want.insert(e.name);
-    ASSERT_EQ(want.size(), 51u);
+    ASSERT_EQ(want.size(), 58u);
     std::set<std::string> have;
     DIR* dir = opendir(SourcePath("assets/images").c_str());
     ASSERT_NE(dir, nullptr);
@@ -792,3 +795,75 @@ TEST(Artwork, IconIsALightBlueSnowflakeOnWhite)
 }
 
 }  // namespace
+
+// The candles light the wall: 25-80 px round their flames, above the table and beside the
+// candles and the glass, the wall is at least 2.5 times as bright (mean luminance) as the
+// wall over 300 px from them, past the door, the banner, the clock and the guest.
+TEST(Artwork, TheCandlesThrowAPoolOfLightOnTheWall)
+{
+    kit::Image room = Decode("sprite-2.jpg");
+    ASSERT_EQ(room.width, 800);
+    struct Box { int x0, y0, x1, y1; };
+    const Box objects[] = {{444, 305, 481, 373}, {490, 300, 525, 373}, {26, 150, 195, 471}, {338, 28, 777, 201},
+                           {200, 56, 321, 311}, {600, 110, 800, 600}, {340, 170, 366, 302}};
+    double pool = 0, far = 0;
+    int poolCount = 0, farCount = 0;
+    for (int y = 0; y < 600; y++)
+        for (int x = 0; x < 800; x++) {
+            bool object = false;
+            for (const Box& b : objects)
+                object |= x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1;
+            if (object)
+                continue;
+            Rgb p = At(room, x, y);
+            double l = 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b, r = std::hypot(x - 505, y - 318);
+            if (r >= 25 && r < 80 && y < 356)
+                pool += l, poolCount++;
+            else if (r >= 300 && y < 466)
+                far += l, farCount++;
+        }
+    ASSERT_GT(poolCount, 3000);
+    ASSERT_GT(farCount, 20000);
+    pool /= poolCount, far /= farCount;
+    EXPECT_GE(pool / far, 2.5) << "pool " << pool << ", far wall " << far;
+}
+
+// The distant snowman is snow in moonlight: its balls brighter than the snow it stands
+// on, lit on the upper left and shaded on the lower right (the bottom ball), not one flat
+// blue with the ground.
+TEST(Artwork, TheDistantSnowmanIsShadedRound)
+{
+    kit::Image land = Decode("sprite-0.jpg");
+    ASSERT_EQ(land.width, 800);
+    auto lum = [&](int x, int y) {
+        Rgb p = At(land, x, y);
+        return 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+    };
+    auto snowy = [&](int x, int y) {  // not the scarf, the hat or the face
+        Rgb p = At(land, x, y);
+        return p.b >= p.r + 20 && p.b >= p.g;
+    };
+    double body = 0, beside = 0, lit = 0, shade = 0;
+    int nBody = 0, nBeside = 0, nLit = 0, nShade = 0;
+    for (int y = 300; y < 475; y++)
+        for (int x = 15; x < 205; x++) {
+            bool ball = std::hypot(x - 110, y - 432) < 38 || std::hypot(x - 110, y - 374) < 26 ||
+                        std::hypot(x - 110, y - 330) < 19;
+            if (ball && snowy(x, y))
+                body += lum(x, y), nBody++;
+            if (((x >= 20 && x < 55) || (x >= 165 && x < 200)) && y >= 400 && y < 460)
+                beside += lum(x, y), nBeside++;
+            if (std::hypot(x - 110, y - 432) < 36 && snowy(x, y)) {
+                if (x < 100 && y < 422)
+                    lit += lum(x, y), nLit++;
+                else if (x > 120 && y > 442)
+                    shade += lum(x, y), nShade++;
+            }
+        }
+    ASSERT_GT(nBody, 3000);
+    ASSERT_GT(nLit, 100);
+    ASSERT_GT(nShade, 100);
+    body /= nBody, beside /= nBeside, lit /= nLit, shade /= nShade;
+    EXPECT_GE(body / beside, 1.25) << "snowman " << body << ", snow beside it " << beside;
+    EXPECT_GE(lit / shade, 1.5) << "lit " << lit << ", shaded " << shade;
+}

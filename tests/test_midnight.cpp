@@ -1,10 +1,16 @@
 // --midnight: the snowfall holds so that the cork pops at local midnight, to the
 // frame in the renderer and within 1/10 s at any steady display rate; the last ten
 // seconds are counted down; too late a start plays the show as usual with a notice.
+#include "assets/catalogue.h"
 #include "helpers/fixtures.h"
 #include "helpers/show_run.h"
 #include "kit/date.h"
+#include "kit/internal/groups.h"
+#include "kit/kit.h"
+#include "kit/quad.h"
+#include "kit/video.h"
 #include "show/midnight.h"
+#include "show/party_clock.h"
 #include "show/state.h"
 #include <algorithm>
 #include <array>
@@ -12,6 +18,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 
@@ -41,7 +48,7 @@ static MidnightRun RunMidnight(int64_t clock, int rate, int frames)
     o.escapeAt = frames;
     o.keepCall = [](const kit::TraceEntry& e) {
         return IsPop(e) || (e.call == "SoundPlay" && Arg(e, 0) <= 2) ||
-               (e.call == "QuadDraw" && Arg(e, 0) == 0 && Arg(e, 1) != 0);
+               (e.call == "QuadDraw" && Arg(e, 0) >= SPRITE_SHADE_FIRST && Arg(e, 0) <= SPRITE_SHADE_LAST);
     };
     ShowRun run = RunShowOffscreen(o);
     midnightMode = 0;
@@ -338,5 +345,163 @@ TEST(Midnight, TheProgramSaysWhenTheCorkPops)
     EXPECT_EQ(WEXITSTATUS(status), 1) << text;
     if (!MidnightWhen(DateNowMilliseconds()).empty()) {  // not in the half minute before midnight
         EXPECT_EQ(text.rfind("nivaflare: the cork pops at 00:00, in ", 0), 0u) << text;
+    }
+}
+
+// The countdown's darkening falls off smoothly: the quads one countdown frame draws (taken
+// from the show's own calls) are drawn again by the kit, from the compiled-in masks, over
+// an even grey the colour of the party room's wall, so that only the darkening shows. Band
+// by band from the figures outward, the light left changes by at most 1 % of the light;
+// nested rectangles at 2-8 % each read as a box around the figures.
+TEST(Midnight, TheCountdownDarkeningFallsOffInStepsOfAtMostOnePerCent)
+{
+    struct Draw { int quad, x, y, w, h, alpha; };
+    std::vector<Draw> draws;
+    std::map<long long, std::pair<int, int>> sizes;
+    midnightMode = 1;
+    ShowRunOptions o;
+    o.clock = LocalTime(2026, 12, 31, 23, 59, 0);
+    o.escapeAt = 4461;
+    o.keepCall = [](const kit::TraceEntry& e) {
+        return e.frame == 4460 && (e.call == "QuadSetSize" || e.call == "QuadDraw") &&
+               Arg(e, 0) >= SPRITE_SHADE_FIRST && Arg(e, 0) <= SPRITE_SHADE_LAST;
+    };
+    ShowRun run = RunShowOffscreen(o);
+    midnightMode = 0;
+    for (const kit::TraceEntry& e : run.calls) {
+        if (e.call == "QuadSetSize")
+            sizes[Arg(e, 0)] = {(int)Arg(e, 1), (int)Arg(e, 2)};
+        else
+            draws.push_back({(int)Arg(e, 0), (int)Arg(e, 1), (int)Arg(e, 2), sizes[Arg(e, 0)].first,
+                             sizes[Arg(e, 0)].second, (int)Arg(e, 3)});
+    }
+    ASSERT_EQ(draws.size(), (size_t)(SPRITE_SHADE_LAST - SPRITE_SHADE_FIRST + 1));
+
+    kit::OffscreenBegin(kit::OffscreenOptions());
+    ASSERT_TRUE(VideoInit());
+    ASSERT_TRUE(VideoOpenScreen(800, 600, 16, "shade"));
+    ASSERT_TRUE(QuadInit());
+    QuadSetFiltering(1);
+    LoadMidnightAssets();
+    const uint16_t grey = (17 << 11) | (33 << 5) | 18;   // (140, 135, 145) in 5-6-5
+    std::vector<uint16_t>& px = kit::Screen()->pixels;
+    std::fill(px.begin(), px.end(), grey);
+    QuadBegin();
+    for (const Draw& d : draws) {
+        QuadSetSize(d.quad, d.w, d.h);
+        QuadDraw(d.quad, d.x, d.y, d.alpha);
+    }
+    QuadEnd();
+    std::vector<uint16_t> shaded = px;
+    KitShutdown();
+    kit::OffscreenEnd();
+
+    auto lum = [](uint16_t p) {
+        int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        return 0.2126 * ((r << 3) | (r >> 2)) + 0.7152 * ((g << 2) | (g >> 4)) + 0.0722 * ((b << 3) | (b >> 2));
+    };
+    double bare = lum(grey);
+    // Light left along a line of pixels across the band: a column (x) over rows y0..y1, or a row.
+    auto column = [&](int x, int y0, int y1) {
+        double sum = 0;
+        for (int y = y0; y <= y1; y++)
+            sum += lum(shaded[(size_t)y * 800 + x]);
+        return sum / ((y1 - y0 + 1) * bare);
+    };
+    auto row = [&](int y, int x0, int x1) {
+        double sum = 0;
+        for (int x = x0; x <= x1; x++)
+            sum += lum(shaded[(size_t)y * 800 + x]);
+        return sum / ((x1 - x0 + 1) * bare);
+    };
+    std::vector<double> left, right, below;
+    for (int x = 360; x >= 150; x--)
+        left.push_back(column(x, 40, 110));
+    for (int x = 440; x <= 650; x++)
+        right.push_back(column(x, 40, 110));
+    for (int y = 150; y <= 280; y++)
+        below.push_back(row(y, 340, 460));
+    for (auto* side : {&left, &right, &below}) {
+        EXPECT_LT(side->front(), 0.65) << "darkened next to the figures";
+        EXPECT_NEAR(side->back(), 1.0, 1e-9) << "and not at all beyond";
+        double worst = 0;
+        for (size_t k = 1; k < side->size(); k++)
+            worst = std::max(worst, std::abs((*side)[k] - (*side)[k - 1]));
+        EXPECT_LE(worst, 0.01) << "a step of " << worst * 100 << " %";
+    }
+}
+
+// The clock's hands read from a frame: the share of the pixels 18-20 px from the pivot in
+// a direction (degrees clockwise from twelve) that are the hands' dark brown. Only the
+// minute hand reaches there.
+static double InkToward(const std::vector<uint16_t>& frame, double degrees)
+{
+    int ink = 0, all = 0;
+    for (double r = 18; r <= 20; r += 0.5) {
+        double a = degrees * M_PI / 180;
+        int x = (int)std::floor(260 + r * std::sin(a)), y = (int)std::floor(152 - r * std::cos(a));
+        uint16_t p = frame[(size_t)y * 800 + x];
+        int red = (p >> 11) << 3, green = ((p >> 5) & 63) << 2;
+        ink += red < 120 && green < 90;          // the face is cream (over 200), the hands brown
+        all++;
+    }
+    return (double)ink / all;
+}
+
+// With --midnight the party room's clock shows the local time, so it reads twelve when the
+// cork pops, whether the show held for midnight or was started too late to; without the
+// option it keeps its painted five to midnight.
+TEST(Midnight, TheRoomsClockShowsTheLocalTime)
+{
+    struct Case {
+        bool midnight;
+        const char* clock;
+        int frame;          // the last frame before the pop
+        double minuteHand;  // where the minute hand points then
+    } cases[] = {
+        {true, "2026-12-31T23:59:00", 4499, 0},     // held: 23:59:59.99
+        {true, "2026-12-31T23:59:50", 2250, 0},     // too late to hold: 00:00:19.99
+        {false, "2026-12-31T23:59:00", 2250, 330},  // the painted 11:55
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        int year, month, day, hour, minute, second;
+        ASSERT_EQ(std::sscanf(c.clock, "%d-%d-%dT%d:%d:%d", &year, &month, &day, &hour, &minute, &second), 6);
+        midnightMode = c.midnight;
+        ShowRunOptions o;
+        o.clock = LocalTime(year, month, day, hour, minute, second);
+        o.escapeAt = c.frame + 1;
+        o.keepFrames = {c.frame};
+        ShowRun run = RunShowOffscreen(o);
+        midnightMode = 0;
+        ASSERT_EQ(run.frames.count(c.frame), 1u);
+        const std::vector<uint16_t>& frame = run.frames[c.frame];
+        EXPECT_GE(InkToward(frame, c.minuteHand), 0.8) << "the minute hand at " << c.minuteHand;
+        for (double elsewhere : {30.0, 90.0, 180.0, 270.0, c.minuteHand == 0 ? 330.0 : 0.0})
+            EXPECT_LE(InkToward(frame, elsewhere), 0.2) << "no hand at " << elsewhere;
+    }
+}
+
+// The hands turn as a wall clock's do: the minute hand a full turn an hour, the hour hand
+// a full turn in twelve, both moving on between the marks.
+TEST(Midnight, TheClockHandsPointAtTheTime)
+{
+    struct Case {
+        int hour, minute, second, ms;
+        double hourHand, minuteHand;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {12, 0, 0, 0, 0, 0},
+        {15, 0, 0, 0, 90, 0},
+        {18, 30, 0, 0, 195, 180},
+        {23, 59, 30, 0, 359.75, 357},
+        {11, 55, 0, 0, 357.5, 330},
+        {0, 0, 0, 500, 0.0042, 0.05},   // half a second: a twentieth of a degree
+    };
+    for (const Case& c : cases) {
+        double hourHand, minuteHand;
+        PartyClockAngles(c.hour, c.minute, c.second, c.ms, &hourHand, &minuteHand);
+        EXPECT_NEAR(minuteHand, c.minuteHand, 1e-9) << c.hour << ":" << c.minute << ":" << c.second;
+        EXPECT_NEAR(hourHand, c.hourHand, 0.01) << c.hour << ":" << c.minute << ":" << c.second;
     }
 }

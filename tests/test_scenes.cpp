@@ -183,3 +183,49 @@ TEST_F(SceneSequence, MusicStartsOnceBeforeTheFirstFrame)
     EXPECT_EQ(plays[0].frame, 0);
     EXPECT_EQ(CallsNamed(run.calls, "VideoOpenScreen").size(), 1u);
 }
+
+// The flying cork's edge is anti-aliased: where it passes over the room, a good share of the
+// pixels on its outline are part cork, part room (20-80 % of the way from the room to the
+// cork's dark rim) rather than all one or the other in steps. The room is the last frame
+// before the pop; the neck's rectangle, where the pictures change, is left out.
+TEST(CorkFlight, TheCorksOutlineIsAntiAliased)
+{
+    ShowRunOptions o;
+    o.escapeAt = 2267;
+    o.keepFrames = {2251};
+    for (int f = 2255; f <= 2266; f++)
+        o.keepFrames.insert(f);
+    ShowRun run = RunShowOffscreen(o);
+    ASSERT_EQ(run.frames.count(2251), 1u);
+    auto lum = [](uint16_t p) {
+        int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        return 0.2126 * ((r << 3) | (r >> 2)) + 0.7152 * ((g << 2) | (g >> 4)) + 0.0722 * ((b << 3) | (b >> 2));
+    };
+    const std::vector<uint16_t>& room = run.frames[2251];
+    const double rim = 26;          // the cork's dark rim, luminance
+    int outline = 0, partial = 0;
+    for (int f = 2255; f <= 2266; f++) {
+        ASSERT_EQ(run.frames.count(f), 1u) << f;
+        const std::vector<uint16_t>& frame = run.frames[f];
+        auto changed = [&](int x, int y) {
+            uint16_t a = frame[(size_t)y * 800 + x], b = room[(size_t)y * 800 + x];
+            return std::abs((a >> 11) - (b >> 11)) > 0 || std::abs(((a >> 5) & 63) - ((b >> 5) & 63)) > 1 ||
+                   std::abs((a & 31) - (b & 31)) > 0;
+        };
+        for (int y = 1; y < 599; y++)
+            for (int x = 1; x < 799; x++) {
+                if (x >= 592 && x < 669 && y >= 254 && y < 342)
+                    continue;
+                if (!changed(x, y) || (changed(x - 1, y) && changed(x + 1, y) && changed(x, y - 1) && changed(x, y + 1)))
+                    continue;
+                double bare = lum(room[(size_t)y * 800 + x]);
+                if (bare - rim < 40)
+                    continue;           // too dark behind to tell cork from room
+                double share = (bare - lum(frame[(size_t)y * 800 + x])) / (bare - rim);
+                outline++;
+                partial += share >= 0.2 && share <= 0.8;
+            }
+    }
+    ASSERT_GT(outline, 500) << "the cork flies over the room";
+    EXPECT_GE((double)partial / outline, 0.25) << partial << " of " << outline << " outline pixels part cork";
+}

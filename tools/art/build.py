@@ -21,8 +21,12 @@ SKY_QUALITY = 100          # pictures with sky: the least ringing next to edges,
 CABIN_PIECES = {100: (0, 214, 800, 386), 101: (55, 70, 120, 144),
                 102: (322, 117, 299, 97), 103: (677, 78, 123, 136)}
 BOTTLE_RECT = (592, 254, 77, 88)
+CLOCK_RECT = (236, 128, 48, 48)  # sprite 3: the clock's face round its hands' reach, for --midnight
+CLOCK_INK = (58, 32, 16)         # sprite 4: the hands' brown, the texture of the hands --midnight draws
 CORK_AT = (594, 256)       # top-left of the cork's 64 x 64 square on the screen
 CORK_BOX = (8, 3, 34, 30)  # the cork's own pixels inside that square
+CORK_EDGE_ALPHA = 8        # less of the cork than this in a pixel leaves it to the key
+CORK_FLIGHT_FRAMES = 24    # frames the flying cork is drawn on the screen at most
 
 
 class Failure(Exception):
@@ -182,18 +186,35 @@ def build_party_room(src, out, work):
         else:
             pngio.write_rgb_png(os.path.join(out, "sprite-274.png"), frame)
 
+    # The clock's face without its painted hands, cut like the bottle frames, and the ink
+    # the hands are drawn in when the clock shows the local time.
+    bare = flatten(render_svg(variants.variant(svg, hide=["clock-hands"]), "party-room-clock", work, 800, 600))
+    kx, ky, kw, kh = CLOCK_RECT
+    for y in range(600):
+        for x in range(800):
+            if not (kx <= x < kx + kw and ky <= y < ky + kh) and bare.at(x, y) != base.at(x, y):
+                raise Failure("the clock's hands reach outside its face rectangle at (%d, %d)" % (x, y))
+    rows = [[room.at(x, y) if bare.at(x, y) == base.at(x, y) else bare.at(x, y) for x in range(kx, kx + kw)]
+            for y in range(ky, ky + kh)]
+    pngio.write_rgb_png(os.path.join(out, "sprite-3.png"), pngio.Image(kw, kh, rows))
+    pngio.write_rgb_png(os.path.join(out, "sprite-4.png"), pngio.Image(8, 8, [[CLOCK_INK] * 8 for _ in range(8)]))
+
     cork_text = variants.variant(svg, show=["cork-0"], hide=[n for n in variants.layer_names(svg) if n != "cork-0"])
     alone = render_svg(cork_text, "cork-alone", work, 800, 600)
     cx, cy = CORK_AT
+    under = cork_background(renders[4])
     rows = []
     for y in range(cy, cy + 64):
         row = []
         for x in range(cx, cx + 64):
             r, g, b, a = alone.at(x, y)
-            if a < 128:
+            if a < CORK_EDGE_ALPHA:
                 row.append((0, 0, 0))
             else:
-                # Whole colour, never near black: a black-keyed quad would drop those pixels.
+                # The quad has no partial transparency, so the edge's share of cork is mixed
+                # here with what it flies over. Whole colour, never near black: a black-keyed
+                # quad would drop those pixels.
+                r, g, b = ((c * a + u * (255 - a) + 127) // 255 for c, u in zip((r, g, b), under[y - cy][x - cx]))
                 row.append((max(r, 12), max(g, 8), max(b, 12)))
         rows.append(row)
     cork = pngio.Image(64, 64, rows)
@@ -203,6 +224,27 @@ def build_party_room(src, out, work):
     if box != CORK_BOX:
         raise Failure("cork: its pixels fill %s, not %s" % (box, CORK_BOX))
     pngio.write_rgb_png(os.path.join(out, "sprite-275.png"), cork)
+
+
+def cork_background(opened):
+    """For each texel of the cork's 64 x 64 square, the mean colour of the opened room under
+    it over the cork's flight (the show draws it from CORK_AT at 64 px, 17 px higher and 6 px
+    larger each frame), for as long as it is on the screen."""
+    sums = [[[0, 0, 0, 0] for _ in range(64)] for _ in range(64)]
+    for k in range(CORK_FLIGHT_FRAMES):
+        size, top = 64 + 6 * k, CORK_AT[1] - 17 * k
+        for ty in range(64):
+            y = top + (2 * ty + 1) * size // 128
+            if not 0 <= y < 600:
+                continue
+            for tx in range(64):
+                x = CORK_AT[0] + (2 * tx + 1) * size // 128
+                if 0 <= x < 800:
+                    cell = sums[ty][tx]
+                    for i, v in enumerate(opened.at(x, y)):
+                        cell[i] += v
+                    cell[3] += 1
+    return [[tuple((c[i] + c[3] // 2) // c[3] for i in range(3)) if c[3] else (0, 0, 0) for c in row] for row in sums]
 
 
 def build_computed(src, out, work):
@@ -215,6 +257,7 @@ def build_computed(src, out, work):
             if r >= 8 or g >= 4 or b >= 8:
                 raise Failure("sprite %d: edge pixel (%d, %d) is %s, not black" % (n, x, y, (r, g, b)))
     run(sys.executable, "-B", os.path.join(src, "flakes.py"), out)
+    run(sys.executable, "-B", os.path.join(src, "shade.py"), out)
 
 
 def build_icon(src, out, work):
