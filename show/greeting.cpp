@@ -150,7 +150,8 @@ static int LetterCount(const std::string& phrase)
 // Every line break of the phrase at one em, judged by its exact ink box from the glyphs'
 // measures (prefix and suffix extremes, so each break costs the same whatever the length),
 // and only those that fit rendered; the narrowest that fits wins, the first of equals.
-static bool BestAtSize(const std::string& phrase, int pixels, int maxWidth, Layout* best, std::vector<std::string>* bestLines)
+static bool BestAtSize(const std::string& phrase, int pixels, int maxWidth, bool oneLine, Layout* best,
+                       std::vector<std::string>* bestLines)
 {
     std::vector<TextGlyphInk> glyphs;
     if (!TextMeasureLine(phrase.c_str(), pixels, &glyphs))
@@ -192,6 +193,8 @@ static bool BestAtSize(const std::string& phrase, int pixels, int maxWidth, Layo
             return true;
         }
     }
+    if (oneLine)
+        return false;
     struct Candidate {
         int width;
         size_t at;                            // byte of the break
@@ -394,13 +397,16 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
     // First every em at which the lines stay on the screen for most of the burst and
     // the glyphs are tall enough for their strokes to stand apart, then every em at which
     // the phrase fits the field at all.
-    for (int pixels = GREETING_TALL_MAX_PIXELS; pixels >= GREETING_TALL_MIN_PIXELS && bestLines.empty(); pixels--)
-        if (BestAtSize(phrase, pixels, SKY_COLUMNS, &best, &bestLines) && !StrokesApart(best))
-            bestLines.clear();
+    // One line before two at these ems: two lines are twice as tall, and a burst high in
+    // the sky soon spreads them past the top.
+    for (bool oneLine : {true, false})
+        for (int pixels = GREETING_TALL_MAX_PIXELS; pixels >= GREETING_TALL_MIN_PIXELS && bestLines.empty(); pixels--)
+            if (BestAtSize(phrase, pixels, SKY_COLUMNS, oneLine, &best, &bestLines) && !StrokesApart(best))
+                bestLines.clear();
     for (int pixels = GREETING_MAX_PIXELS; pixels >= GREETING_MIN_PIXELS && bestLines.empty(); pixels--)
-        BestAtSize(phrase, pixels, SKY_COLUMNS, &best, &bestLines);
+        BestAtSize(phrase, pixels, SKY_COLUMNS, false, &best, &bestLines);
     for (int pixels = GREETING_MAX_PIXELS; pixels >= GREETING_MIN_PIXELS && bestLines.empty(); pixels--)
-        BestAtSize(phrase, pixels, PATTERN_COLUMNS, &best, &bestLines);
+        BestAtSize(phrase, pixels, PATTERN_COLUMNS, false, &best, &bestLines);
     if (bestLines.empty()) {
         *error = tooLong;
         return false;

@@ -75,7 +75,7 @@ TEST(Greeting, PhrasesAreSparkCellsThatReadAsStrokes)
         {"С НОВЫМ ГОДОМ", 2},                               // Cyrillic, in the pixel face
         {"ЁЛКА", 1},                                         // Cyrillic, one line
         {"Καλή χρονιά", 2},                                  // Greek
-        {"新年快乐", 2},                                     // CJK, from a fallback font, tall
+        {"新年快乐", 1},                                     // CJK, from a fallback font, 16 rows
         {"A VERY HAPPY NEW YEAR TO ALL OF YOU", 2},
         {"ЗДРАВСТВУЙ, НОВЫЙ ГОД!", 2},
     };
@@ -131,7 +131,7 @@ TEST(Greeting, EachLineIsOneColourOfThePhrasesPair)
         {"ANNA AND TOM", 3, 2, SPARK_RED, SPARK_YELLOW},
         {"HAPPY NEW YEAR TO ANNA AND TOM", 4, 2, SPARK_GREEN, SPARK_CYAN},  // the face, in two lines
         {"A VERY HAPPY NEW YEAR TO ALL OF YOU", 1, 2, SPARK_CYAN, SPARK_WHITE},  // too wide for it: FreeType
-        {"新年快乐", 6, 2, SPARK_ORANGE, SPARK_RED},                      // a script the face lacks
+        {"新年快乐", 6, 1, SPARK_ORANGE, 0},                              // a script the face lacks
     };
     for (const Case& c : cases) {
         CellPicture p = Pattern(c.phrase, c.index);
