@@ -48,11 +48,12 @@ RAY = 0.10           # strength of a ray next to the core
 # The second and third glows of a family are only rocket heads and trails, which
 # fly alone: they are brighter, with a hotter middle, so a rocket reads as a
 # spark of fire with a tail and not as a dim patch.
-VARIANT_GAIN = (1.0, 1.5, 1.5)
 # Their light stays flat further out and their middle is only a little hotter, so the
 # beads of a trail, drawn 4 to 22 px wide a few pixels apart, run into one streak
-# instead of a row of hot points.
-VARIANT_CORE = (CORE, 0.12, 0.12)
+# instead of a row of hot points; flat that far, they are held a little dimmer, so a
+# head does not become a bright disc.
+VARIANT_GAIN = (1.0, 1.2, 1.2)
+VARIANT_CORE = (CORE, 0.16, 0.16)
 VARIANT_SHELF = ((SHELF_FROM, SHELF_TO), (9.0, 13.0), (9.0, 13.0))
 
 
