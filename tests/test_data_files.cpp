@@ -5,6 +5,7 @@
 #include "effects/burst_patterns.h"
 #include "helpers/fixtures.h"
 #include "helpers/loudness.h"
+#include "helpers/show_run.h"
 #include "kit/internal/groups.h"
 #include "kit/kit.h"
 #include "kit/internal/mixer.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -176,10 +178,10 @@ struct SoundFile {
 const SoundFile soundFiles[] = {
     {"bang.ogg", 22050, 1.2, 1.8, -1.2},
     // Breath in a narrow band: its peaks stand well above its loudness, which sits under the bang's.
-    {"silbido.ogg", 44100, 2.2, 2.8, -11.5},
+    {"silbido.ogg", 44100, 2.2, 2.8, -12.8},
     {"bang1.ogg", 0, 0.15, 0.5, -1.2},
     // The countdown's (--midnight): a soft tick each second, a chord at midnight.
-    {"tick.ogg", 44100, 0.05, 0.3, -11.0},
+    {"tick.ogg", 44100, 0.05, 0.3, -9.0},
     {"chime.ogg", 44100, 2.0, 3.5, -3.0},
 };
 
@@ -389,6 +391,104 @@ TEST(SoundCharacter, ThePopFizzesWithBubbles)
         blips += level[i] >= level[i - 1] && level[i] >= level[i + 1] && level[i] > 1.6 * quietest;
     }
     EXPECT_GE(blips, 10);
+}
+
+// The share of a sound's energy below `hz`: its Fourier bins under hz (each by Goertzel's
+// recurrence), summed through Parseval's theorem, over the energy of its samples.
+double ShareBelow(const std::vector<int16_t>& s, long rate, double hz)
+{
+    double n = (double)s.size(), total = 0, below = 0;
+    for (int16_t v : s)
+        total += (double)v * v;
+    for (size_t k = 0; (double)k * (double)rate / n < hz; k++) {
+        double c = 2 * std::cos(2 * M_PI * (double)k / n), a = 0, b = 0;
+        for (int16_t v : s) {
+            double y = v + c * a - b;
+            b = a;
+            a = y;
+        }
+        below += (k == 0 ? 1 : 2) * (a * a + b * b - c * a * b) / n;   // the bin and its mirror
+    }
+    return total > 0 ? below / total : 0.0;
+}
+
+// Milliseconds from a sound's onset (its first millisecond within 30 dB of its loudest)
+// to its first millisecond within 3 dB of the loudest.
+double AttackMs(const std::vector<int16_t>& s, long rate)
+{
+    size_t ms = (size_t)(rate / 1000);
+    std::vector<double> level;
+    for (size_t i = 0; i + ms <= s.size(); i += ms)
+        level.push_back(SampleRms(s, i, i + ms));
+    double top = *std::max_element(level.begin(), level.end());
+    size_t onset = 0, loud = 0;
+    while (level[onset] < top * std::pow(10.0, -30 / 20.0))
+        onset++;
+    while (level[loud] < top * std::pow(10.0, -3 / 20.0))
+        loud++;
+    return (double)(loud - onset);
+}
+
+// A bang with body: much of its energy in the boom under 250 Hz, and still a burst that
+// starts at once.
+TEST(SoundCharacter, TheBangHasBodyAndASharpAttack)
+{
+    Decoded d = DecodeOgg(DataPath("bang.ogg"));
+    ASSERT_GT(d.pcm.size(), (size_t)d.rate);
+    EXPECT_GE(ShareBelow(d.pcm, d.rate, 250), 0.40) << "energy below 250 Hz";
+    EXPECT_LE(AttackMs(d.pcm, d.rate), 3.0) << "ms to its loudest";
+}
+
+// The cork snaps: a fifth of the pop's energy above 2 kHz, over a hollow body that holds
+// most of it below 1 kHz.
+TEST(SoundCharacter, ThePopSnapsOverItsBody)
+{
+    Decoded d = DecodeOgg(DataPath("bang1.ogg"));
+    ASSERT_GT(d.pcm.size(), (size_t)d.rate / 4);
+    EXPECT_GE(1.0 - ShareBelow(d.pcm, d.rate, 2000), 0.20) << "energy above 2 kHz";
+    EXPECT_GE(ShareBelow(d.pcm, d.rate, 1000), 0.50) << "energy below 1 kHz";
+    EXPECT_LE(AttackMs(d.pcm, d.rate), 2.0) << "ms to its loudest";
+}
+
+// The swell is heard: played at each rocket's rate, the whistle is at its loudest within
+// 1.5 s of the launch and before the burst stops it, for every rocket of the first minute.
+TEST(SoundCharacter, EveryWhistleIsLoudestBeforeItsBurst)
+{
+    Decoded d = DecodeOgg(DataPath("silbido.ogg"));
+    ASSERT_GT(d.pcm.size(), (size_t)d.rate * 2);
+    size_t window = (size_t)d.rate / 10, step = (size_t)d.rate / 100, best = 0;
+    double loudest = 0;
+    for (size_t i = 0; i + window <= d.pcm.size(); i += step) {
+        double level = SampleRms(d.pcm, i, i + window);
+        if (level > loudest)
+            loudest = level, best = i;
+    }
+    double loudestAt = (double)(best + window / 2) / (double)d.rate;   // s into the file
+
+    ShowRunOptions o;
+    o.escapeAt = 6933;                     // the fireworks' first minute
+    o.keepCall = [](const kit::TraceEntry& e) { return e.call.compare(0, 5, "Sound") == 0; };
+    ShowRun run = RunShowOffscreen(o);
+    std::map<long long, long long> rate, launch;
+    int whistles = 0;
+    for (const kit::TraceEntry& e : run.calls) {
+        long long slot = e.args.empty() ? -1 : Arg(e, 0);
+        if (slot < 3 || slot > 5)
+            continue;                      // the whistles' slots
+        if (e.call == "SoundSetFrequency")
+            rate[slot] = Arg(e, 1);
+        else if (e.call == "SoundPlay")
+            launch[slot] = e.frame;
+        else if (e.call == "SoundStop" && launch.count(slot) && rate.count(slot)) {
+            double flight = (double)(e.frame - launch[slot]) / 75.0;
+            double at = loudestAt * (double)d.rate / (double)rate[slot];   // s after the launch
+            EXPECT_LT(at, 1.5) << "at " << rate[slot] << " Hz";
+            EXPECT_LT(at, flight) << "at " << rate[slot] << " Hz, burst after " << flight << " s";
+            launch.erase(slot);
+            whistles++;
+        }
+    }
+    EXPECT_GE(whistles, 40);
 }
 
 // ---------------------------------------------------------------- the burst patterns

@@ -1,6 +1,7 @@
 // test_decode_png.cpp -- the PNG decoder on real files from Debian packages
 // (tests/fixtures/fetch-images.sh) and on broken copies made here.
 #include "helpers/image_files.h"
+#include "helpers/case_name.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -81,7 +82,8 @@ TEST_P(DecodeGamePng, MatchesPlainPaletteLookup)
 
 INSTANTIATE_TEST_SUITE_P(Games, DecodeGamePng, testing::Values(
     GamePng{"pal1.png", 1, 48, 48}, GamePng{"pal2.png", 2, 48, 48}, GamePng{"pal4.png", 4, 352, 9},
-    GamePng{"pal4b.png", 4, 320, 64}, GamePng{"pal8.png", 8, 320, 240}, GamePng{"pal8b.png", 8, 64, 564}));
+    GamePng{"pal4b.png", 4, 320, 64}, GamePng{"pal8.png", 8, 320, 240}, GamePng{"pal8b.png", 8, 64, 564}),
+    [](const testing::TestParamInfo<GamePng>& p) { return CaseWords(p.param.file); });
 
 TEST(DecodePng, CorruptFilesFail)
 {

@@ -81,6 +81,28 @@ TEST_F(Fireworks, TheFirstRocketTakesTheMessageRole)
     }
 }
 
+// The whistle's rate: 32,600 Hz at speed 5 up to 52,100 Hz at speed 8, and between them
+// (s - 4) * 6500 + 26100 worked by hand.
+TEST_F(Fireworks, TheWhistleRisesWithTheRocketsSpeed)
+{
+    struct {
+        float speed;
+        int rate;
+    } cases[] = {{5.0f, 32600}, {6.5f, 42350}, {7.25f, 47225}, {8.0f, 52100}};
+    for (const auto& c : cases) {
+        SetUp();
+        OnlyFirstRocket();
+        rockets[0].speed = c.speed;
+        calls.clear();
+        FireworksStep();
+        auto rates = Named("SoundSetFrequency");
+        ASSERT_EQ(rates.size(), 1u);
+        EXPECT_EQ(rates[0].args[0].number, 3);
+        EXPECT_EQ(rates[0].args[1].number, c.rate) << "speed " << c.speed;
+        TearDown();
+    }
+}
+
 TEST_F(Fireworks, MessageRocketWhistlesInTheFirstFrameAndFliesFromTheSecond)
 {
     OnlyFirstRocket();
@@ -88,7 +110,6 @@ TEST_F(Fireworks, MessageRocketWhistlesInTheFirstFrameAndFliesFromTheSecond)
     auto rates = Named("SoundSetFrequency");
     ASSERT_EQ(rates.size(), 1u);
     EXPECT_EQ(rates[0].args[0].number, 3);
-    EXPECT_EQ(rates[0].args[1].number, std::lround((rockets[0].speed - 4.0f) * 6500.0f + 26100.0f));
     ASSERT_EQ(Named("SoundPlay").size(), 1u);
     EXPECT_EQ(Named("SoundPlay")[0].args[0].number, 3);
     EXPECT_TRUE(Named("QuadDraw").empty()) << "not drawn in the frame it launches";
@@ -162,18 +183,27 @@ TEST_F(Fireworks, TheFlashShrinksOver17FramesAndFreesTheBangSlot)
         EXPECT_EQ(sizes[i], 482 - 30 * i);
 }
 
+// A straight flight bursts where it started across: the pan is (x - 400) / 4, rounded
+// half to even, worked by hand for each start.
 TEST_F(Fireworks, BangRatesAndPansFollowTheBurstPoint)
 {
     struct {
         float speed;
         int rate;
         float burstY;
-    } cases[] = {{8.0f, 20429, -2.8f}, {5.0f, 24067, 149.75f}};
+        float x;
+        int pan;
+    } cases[] = {
+        {8.0f, 20429, -2.8f, 384.0f, -4},   {5.0f, 24067, 149.75f, 384.0f, -4}, {8.0f, 20429, -2.8f, 402.0f, 0},
+        {5.0f, 24067, 149.75f, 406.0f, 2},  {8.0f, 20429, -2.8f, 410.0f, 2},    {5.0f, 24067, 149.75f, 394.0f, -2},
+        {8.0f, 20429, -2.8f, 800.0f, 100},  {5.0f, 24067, 149.75f, 0.0f, -100}, {8.0f, 20429, -2.8f, 1000.0f, 150},
+    };
     for (const auto& c : cases) {
         SetUp();
         OnlyFirstRocket();
         Rocket& r = rockets[0];
         r.launchDelay = 0;
+        r.x[0] = c.x;
         r.speed = c.speed;
         r.deceleration = c.speed / 100.0f;
         r.sideSpeed = 0.0f;
@@ -187,7 +217,8 @@ TEST_F(Fireworks, BangRatesAndPansFollowTheBurstPoint)
         EXPECT_EQ(rates[0].args[1].number, c.rate) << "speed " << c.speed;
         auto pans = Named("SoundSetPan");
         ASSERT_EQ(pans.size(), 1u);
-        EXPECT_EQ(pans[0].args[1].number, std::lround((r.x[0] - 400.0f) / 4.0f));
+        EXPECT_EQ(r.x[0], c.x) << "no drift, no sway";
+        EXPECT_EQ(pans[0].args[1].number, c.pan) << "burst at x " << c.x;
         TearDown();
     }
 }

@@ -204,4 +204,5 @@ TEST_P(RenderVideoPieces, FfmpegIsFedThePresentedFramesExactlyAndTheVideoShowsTh
         EXPECT_LT(std::fabs(m), 3.0) << "a channel is off on average";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, RenderVideoPieces, ::testing::Values(1, 8));
+INSTANTIATE_TEST_SUITE_P(Pieces, RenderVideoPieces, ::testing::Values(1, 8),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });

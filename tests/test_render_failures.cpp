@@ -3,11 +3,13 @@
 // number) with one line saying what failed, and no temporary or unfinished file left.
 #include "helpers/fixtures.h"
 #include "helpers/render_tool.h"
+#include "helpers/case_name.h"
 #include <gtest/gtest.h>
 #include <csignal>
-#include <thread>
 
 namespace {
+
+const long long FRAME_BYTES = 800LL * 600 * 3; // one frame into ffmpeg, 3 bytes a pixel
 
 struct FailureCase {
     const char* name;
@@ -63,7 +65,7 @@ const FailureCase fullDisk[] = {
     {"temporary sound on a full disk", "T", "300k", "", "--frames 600 --video $D/v.mp4",
      "cannot write the temporary sound file: No space left on device", ""},
 };
-INSTANTIATE_TEST_SUITE_P(FullDisk, RenderFailure, ::testing::ValuesIn(fullDisk));
+INSTANTIATE_TEST_SUITE_P(FullDisk, RenderFailure, ::testing::ValuesIn(fullDisk), CaseName());
 
 const FailureCase ffmpegFails[] = {
     {"missing folder", "", "", "", "--frames 60 --video $D/missing/v.mp4", "missing: No such file or directory", ""},
@@ -75,7 +77,7 @@ const FailureCase ffmpegFails[] = {
     {"ffmpeg refuses the output", "", "", "B=$D/../bin; mkdir -p $B; printf '#!/bin/sh\\necho \"Unknown encoder\" >&2\\nexit 1\\n' > $B/ffmpeg; chmod +x $B/ffmpeg; PATH=$B:$PATH",
      "--frames 300 --video $D/v.mp4", "ffmpeg could not make", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Ffmpeg, RenderFailure, ::testing::ValuesIn(ffmpegFails));
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, RenderFailure, ::testing::ValuesIn(ffmpegFails), CaseName());
 
 // Mid-video: the ffmpeg of a piece killed, the renderer making a piece killed, or the
 // renderer sent SIGINT (Ctrl+C) or SIGTERM.
@@ -105,7 +107,7 @@ TEST_P(RenderMidVideo, StopsEveryPieceAndRemovesTheUnfinishedVideo)
     ASSERT_GT(ffmpeg, 0) << "ffmpeg never started";
     pid_t piece = ParentOf(ffmpeg);
     ASSERT_NE(piece, render) << "the frames are fed by a piece forked from the renderer";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // frames are flowing
+    ASSERT_TRUE(PollFor(60000, [&] { return BytesWritten(piece) >= 2 * FRAME_BYTES; })) << "no frames flowed";
     EXPECT_NE(FolderListing(out), "") << "the video is written under a temporary name meanwhile";
     kill(c.victim == PIECE_FFMPEG ? ffmpeg : c.victim == PIECE_RENDERER ? piece : render, c.signo);
     RenderOutcome result = RenderWait(render, dir + "/errors.txt");
@@ -124,7 +126,7 @@ const MidVideoCase midVideo[] = {
     {"Ctrl+C", RENDERER, SIGINT, 128 + SIGINT, "stopped by SIGINT; no video written"},
     {"SIGTERM", RENDERER, SIGTERM, 128 + SIGTERM, "stopped by SIGTERM; no video written"},
 };
-INSTANTIATE_TEST_SUITE_P(Signals, RenderMidVideo, ::testing::ValuesIn(midVideo));
+INSTANTIATE_TEST_SUITE_P(Signals, RenderMidVideo, ::testing::ValuesIn(midVideo), CaseName());
 
 // Killed outright, the renderer can clean nothing up, but its pieces do not run on: each
 // ends with it and stops its ffmpeg.
@@ -135,8 +137,10 @@ TEST(RenderKilled, ThePiecesAndTheirFfmpegsEndWithTheRenderer)
     std::string temp = MakeTempDir("render-killed-tmp");
     pid_t render = RenderStart("--frames 20000 --video " + out + "/v.mp4", "NIVAFLARE_VIDEO_PIECES=3 TMPDIR=" + temp,
                                dir + "/errors.txt");
-    ASSERT_GT(DescendantNamed(render, "ffmpeg", 60000), 0) << "ffmpeg never started";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pid_t ffmpeg = DescendantNamed(render, "ffmpeg", 60000);
+    ASSERT_GT(ffmpeg, 0) << "ffmpeg never started";
+    pid_t piece = ParentOf(ffmpeg);
+    ASSERT_TRUE(PollFor(60000, [&] { return BytesWritten(piece) >= 2 * FRAME_BYTES; })) << "no frames flowed";
     kill(render, SIGKILL);
     RenderWait(render, dir + "/errors.txt");
     EXPECT_EQ(ProcessesWithEnvironment("TMPDIR=" + temp, 5000), 0) << "a piece or an ffmpeg outlived the renderer";

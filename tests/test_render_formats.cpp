@@ -7,6 +7,7 @@
 #include "helpers/show_run.h"
 #include "kit/internal/groups.h"
 #include <algorithm>
+#include "helpers/case_name.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
@@ -188,7 +189,8 @@ TEST_P(RenderRate, EachFrameKeptIsTheShowsFrameForItsTime)
     EXPECT_GT(checked, (frames - 90) * fps / 75 - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, RenderRate, ::testing::Values(60, 30));
+INSTANTIATE_TEST_SUITE_P(Rates, RenderRate, ::testing::Values(60, 30),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
 
 // A GIF: a loop (the NETSCAPE2.0 block), of the stretch asked for at 25 frames a second,
 // silent, in at most its limit; a tight limit makes it narrower, never larger.
@@ -242,9 +244,12 @@ TEST(RenderGif, ItsFirstFrameIsTheStretchsFirst)
 }
 
 struct Refusal {
+    const char* name;
     const char* args;
     const char* says;              // part of the one line
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.args; }
 
 class RenderRefusal : public ::testing::TestWithParam<Refusal> {};
 
@@ -266,20 +271,20 @@ TEST_P(RenderRefusal, ExitsTwoBeforeTheShowRuns)
 }
 
 const Refusal refusals[] = {
-    {"--video DIR/show.avi", ".mp4, .webm, .mkv, .mov or .gif files, not '"},
-    {"--video DIR/show", ".mp4, .webm, .mkv, .mov or .gif files"},
-    {"--video DIR/.mp4", ".mp4, .webm, .mkv, .mov or .gif files"},
-    {"--video DIR/show.mp4.part", ".mp4, .webm, .mkv, .mov or .gif files"},
-    {"--fps 24 --video DIR/a.mp4", "--fps takes 75, 60, 50 or 30"},
-    {"--fps 60", "--fps needs --video"},
-    {"--from 10 --video DIR/a.mp4", "--from and --to choose the stretch"},
-    {"--fps 60 --video DIR/a.gif", "at most 50 frames a second"},
-    {"--from 300 --to 200 --video DIR/a.gif", "runs forwards"},
-    {"--from 1 --to 3000 --video DIR/a.gif", "at most 30 s"},
-    {"--frames 100 --video DIR/a.gif", "ends before the .gif's last frame"},
-    {"--gif-limit 0 --video DIR/a.gif", "--gif-limit takes megabytes"},
+    {"an avi", "--video DIR/show.avi", ".mp4, .webm, .mkv, .mov or .gif files, not '"},
+    {"no ending", "--video DIR/show", ".mp4, .webm, .mkv, .mov or .gif files"},
+    {"an ending alone", "--video DIR/.mp4", ".mp4, .webm, .mkv, .mov or .gif files"},
+    {"a part file", "--video DIR/show.mp4.part", ".mp4, .webm, .mkv, .mov or .gif files"},
+    {"24 fps", "--fps 24 --video DIR/a.mp4", "--fps takes 75, 60, 50 or 30"},
+    {"fps without a video", "--fps 60", "--fps needs --video"},
+    {"from without a gif", "--from 10 --video DIR/a.mp4", "--from and --to choose the stretch"},
+    {"a gif at 60 fps", "--fps 60 --video DIR/a.gif", "at most 50 frames a second"},
+    {"a gif backwards", "--from 300 --to 200 --video DIR/a.gif", "runs forwards"},
+    {"a gif over 30 s", "--from 1 --to 3000 --video DIR/a.gif", "at most 30 s"},
+    {"a gif past the frames", "--frames 100 --video DIR/a.gif", "ends before the .gif's last frame"},
+    {"a gif limit of 0", "--gif-limit 0 --video DIR/a.gif", "--gif-limit takes megabytes"},
 };
-INSTANTIATE_TEST_SUITE_P(Names, RenderRefusal, ::testing::ValuesIn(refusals));
+INSTANTIATE_TEST_SUITE_P(Names, RenderRefusal, ::testing::ValuesIn(refusals), CaseName());
 
 // Under `script` standard error is a terminal: one line rewritten in place, from the
 // first figures to the total; --quiet and a file there keep it silent.

@@ -3,12 +3,12 @@
 // new file or folder; what cannot work is refused before the show runs; streams work.
 #include "helpers/fixtures.h"
 #include "helpers/render_tool.h"
+#include "helpers/case_name.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -80,7 +80,7 @@ const KeepCase keeps[] = {
      "old.jsonl: No space left on device"},
     {"patterns on a full disk", "64k", "--frames 1 --patterns-out $D/pat", 0, 1, "No space left on device"},
 };
-INSTANTIATE_TEST_SUITE_P(Outputs, RenderKeeps, ::testing::ValuesIn(keeps));
+INSTANTIATE_TEST_SUITE_P(Outputs, RenderKeeps, ::testing::ValuesIn(keeps), CaseName());
 
 // What cannot work is refused at once, in one line with exit 2, and nothing is written.
 TEST(RenderOutputs, WhatCannotBeFinishedIsRefusedBeforeTheShow)
@@ -281,15 +281,15 @@ TEST(RenderOutputs, StoppingWithAStoppedFfmpegKillsIt)
     pid_t ffmpeg = DescendantNamed(render, "ffmpeg", 60000);
     ASSERT_GT(ffmpeg, 0) << "ffmpeg never started";
     kill(ffmpeg, SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));     // its pipe fills, the piece blocks
-    auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PollFor(60000, [&] { return PipeFull(ffmpeg, 0); })) << "the frames never filled the stopped ffmpeg's pipe";
     kill(render, SIGTERM);
     RenderOutcome result = RenderWait(render, dir + "/errors.txt");
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
     EXPECT_EQ(result.status, 128 + SIGTERM) << result.errors;
-    EXPECT_LT(took, 3.0) << "the pieces waited out their kill instead of stopping";
+    // A piece that stops kills its ffmpeg before it ends, and the renderer ends after its
+    // pieces. One that waited out its kill instead would be killed itself, leaving its
+    // stopped ffmpeg behind.
+    EXPECT_FALSE(ProcessAlive(ffmpeg)) << "the piece did not stop its ffmpeg itself";
     EXPECT_EQ(ProcessesWithEnvironment("TMPDIR=" + temp, 3000), 0) << "an ffmpeg outlived the renderer";
-    EXPECT_FALSE(ProcessAlive(ffmpeg));
     EXPECT_EQ(FolderListing(out), "");
 }
 

@@ -251,8 +251,9 @@ TEST(Soundtrack, HasALoudnessRangeOfAtLeastFiveLu)
 
 // The song follows the show, whose music starts with it: the cork pops (30.0 s) on the first
 // beat of a bar that climbs into the loud theme, under way within 2 s of the fireworks'
-// start (32.43 s); the verse before the pop and the second theme after the loud one, in
-// the fireworks' second half, are clearly quieter.
+// start (32.43 s); the verse before the pop is clearly quieter; the second theme after the
+// loud one (bars 33 to 48, from 61.9 s), in the fireworks' second half, is quieter too,
+// but by no more than 5 LU, so the music still carries the sky.
 TEST(Soundtrack, TheLoudThemeComesWithTheFireworksAndQuieterVersesFollow)
 {
     const std::vector<int16_t>& song = Song();
@@ -272,7 +273,9 @@ TEST(Soundtrack, TheLoudThemeComesWithTheFireworksAndQuieterVersesFollow)
     for (double t = fireworks + 2; t < 60; t += 2)
         EXPECT_GT(mean(t, t), loud - 3.0) << "loud from 2 s into the fireworks, at " << t << " s";
     EXPECT_LT(mean(16, 28), loud - 3.0) << "the verse before the pop";
-    EXPECT_LT(mean(64, 88), loud - 6.0) << "the second theme in the fireworks' second half";
+    double second = mean(61.9, 89.8);      // the 2 s blocks of bars 33 to 48
+    EXPECT_LT(second, loud - 2.0) << "the second theme in the fireworks' second half";
+    EXPECT_GT(second, loud - 5.0) << "but not far under the loud one";
 }
 
 // A bass with weight: the band from 20 to 120 Hz carries a good share of the mix.

@@ -284,10 +284,21 @@ void SdlScreenCloseAll()
     SdlResetFrameCap();
 }
 
+// NIVAFLARE_START_PASS=N, for tests that wait for a moment deep in the show: the passes
+// before N are drawn as ever but neither shown nor waited for, so the show reaches pass N
+// at once and goes on from there at its own pace. The screen stays black until then.
+static bool BeforeStartPass()
+{
+    static const char* start = std::getenv("NIVAFLARE_START_PASS");
+    return start && FrameNumber() < std::atoi(start);
+}
+
 void SdlPresent(const Surface* screen, int frameCap)
 {
     PumpEvents();
     SilentAudioAdvance();
+    if (BeforeStartPass())
+        return;
     if (screen)
         SdlScreenShow(ShownPixels(*screen), screen->width, screen->height);
     SdlHoldFrameCap(frameCap);

@@ -34,7 +34,13 @@ mkdir -p "$XDG_CONFIG_HOME" "$WORK/bin"
 echo "XDG_VIDEOS_DIR=\"$WORK/videos\"" > "$XDG_CONFIG_HOME/user-dirs.dirs"
 RUN_PATH=$PATH
 [ "$CASE" = noffmpeg ] && RUN_PATH=$WORK/bin    # nothing on PATH: no ffmpeg
-(cd "$DATA" && PATH=$RUN_PATH SDL_AUDIODRIVER=dummy exec "$PROGRAM" --compose) >"$WORK/program.log" 2>&1 &
+# The greeting's burst comes about 34 s in (frames 2560 to 2720). The type case's show
+# starts at once with frame 2620 of it, the burst spread wide, and holds it on the screen:
+# the passes before are drawn but neither shown nor waited for (see README, For developers).
+SKY_FRAME=2620
+(cd "$DATA" && if [ "$CASE" = type ]; then
+        export NIVAFLARE_START_PASS=$((SKY_FRAME + 1)) NIVAFLARE_FREEZE_FRAME=$SKY_FRAME
+    fi && PATH=$RUN_PATH SDL_AUDIODRIVER=dummy exec "$PROGRAM" --compose) >"$WORK/program.log" 2>&1 &
 PID=$!
 
 Pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | tr 'A-F' 'a-f'; }
@@ -72,10 +78,12 @@ done
 
 case $CASE in
 type)
-    # The references: the renderer's frames of the first bursts, with the greeting and without.
-    "$RENDERER" --greeting "$GREETING" --frames 2720 --png "$WORK/refA" --png-frames 2560-2720 ||
-        fail "the renderer made no reference frames"
-    "$RENDERER" --frames 2720 --png "$WORK/refB" --png-frames 2560-2720 || fail "no reference frames"
+    # The references, made while the launcher is driven: the renderer's frames of the
+    # first bursts, with the greeting and without.
+    "$RENDERER" --greeting "$GREETING" --frames 2720 --png "$WORK/refA" --png-frames 2560-2720 &
+    REF_A=$!
+    "$RENDERER" --frames 2720 --png "$WORK/refB" --png-frames 2560-2720 &
+    REF_B=$!
     # Typing goes into the field at once: the preview turns from a note into a burst.
     before=$(Near "$SHOT" $((LX + 8)) $((LY + 144)) 164 48 080e2c)
     xdotool type --delay 40 "$GREETING"
@@ -92,14 +100,22 @@ type)
     Poll 10 test -s "$XDG_CONFIG_HOME/nivaflare/greeting.txt" || fail "the greeting file was not written"
     [ "$(cat "$XDG_CONFIG_HOME/nivaflare/greeting.txt")" = "$(printf 'HELLO SKY\nANNA')" ] ||
         fail "the greeting file holds: $(cat "$XDG_CONFIG_HOME/nivaflare/greeting.txt")"
-    # About 34 s in, the message rocket bursts into the first phrase: screenshots around then.
-    sleep 30
+    # The screen stays black until the show reaches its start pass; from the first lit
+    # shot on (the launcher covered) it holds the burst's frame.
+    Playing() {
+        Shot "$WORK/playing.png" || return 1
+        [ "$(Pixel "$WORK/playing.png" $((LX + 5)) $((LY + 100)))" != "$FACE" ] &&
+            [ "$(convert "$WORK/playing.png" -colorspace gray -threshold 4% -format '%[fx:round(mean*w*h)]' info:)" -ge 1000 ]
+    }
+    Poll 60 Playing 2>/dev/null || fail "the show did not reach frame $SKY_FRAME within 60 s"
     mkdir -p "$WORK/sky"
-    for i in $(seq -w 1 40); do
+    for i in 1 2 3; do
         Shot "$WORK/sky/$i.png"
-        sleep 0.15
+        sleep 0.1
     done
     kill -0 "$PID" 2>/dev/null || fail "the show ended by itself"
+    wait $REF_A || fail "the renderer made no reference frames"
+    wait $REF_B || fail "the renderer made no reference frames without the greeting"
     "$MATCH" "$WORK/refA" "$WORK/refB" "$WORK"/sky/*.png > "$WORK/match.txt" || fail "frame_match failed"
     # Some shot is one of the greeting's frames (as close as the scaling leaves it) and
     # clearly none of the show's own: the burst spells the greeting.

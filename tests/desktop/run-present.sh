@@ -5,11 +5,11 @@
 #   run-present.sh PATH WxH PROGRAM RENDERER DATA_DIR SHOT_DIR
 #
 # PATH: surface or texture (NIVAFLARE_PRESENT). The program runs on its own virtual X
-# server of WxH pixels; START is clicked; NIVAFLARE_FREEZE_FRAME holds one frame of the
-# snowfall on the screen while the show goes on, so the screenshot cannot catch the
-# frame before or after. The expected picture is the renderer's PNG of that frame,
-# point-scaled by ImageMagick into the letterbox. Exit 0 on a pixel-exact match, 1 on
-# any difference, 77 when a tool is missing.
+# server of WxH pixels; START is clicked; NIVAFLARE_START_PASS and NIVAFLARE_FREEZE_FRAME
+# make one frame of the snowfall the first shown and hold it on the screen while the show
+# goes on, so the screenshot cannot catch the frame before or after. The expected picture
+# is the renderer's PNG of that frame, point-scaled by ImageMagick into the letterbox.
+# Exit 0 on a pixel-exact match, 1 on any difference, 77 when a tool is missing.
 set -u
 PRESENT=$1 SIZE=$2 PROGRAM=$3 RENDERER=$4 DATA=$5 SHOTS=$6
 TITLE="Nivaflare 2oo6"
@@ -31,23 +31,29 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$WORK/display")
 
-(cd "$DATA" && SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=$PRESENT NIVAFLARE_FREEZE_FRAME=$FRAME NIVAFLARE_SCALE=nearest \
+(cd "$DATA" && SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=$PRESENT NIVAFLARE_START_PASS=$((FRAME + 1)) NIVAFLARE_FREEZE_FRAME=$FRAME \
+    NIVAFLARE_SCALE=nearest \
     NIVAFLARE_PRESENT_STATS=1 exec "$PROGRAM") >"$WORK/program.log" 2>&1 &
 PID=$!
 LAUNCHER=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -1)
 [ -n "$LAUNCHER" ] || fail "no launcher window within 20 s"
-sleep 0.5 # the button is added after the window shows
 eval "$(xdotool getwindowgeometry --shell "$LAUNCHER")"
+# The button is added after the window shows: until its lit top-left edge is there.
+ButtonDrawn() {
+    import -window root "$WORK/launcher.png" 2>/dev/null &&
+        [ "$(convert "$WORK/launcher.png" -format "%[hex:p{$((X + 60)),$((Y + 115))}]" info: 2>/dev/null)" = FFFFFF ]
+}
+Poll 10 ButtonDrawn || fail "no START button in the launcher"
 xdotool mousemove $((X + 90)) $((Y + 125)) click 1
 
-# Past the frozen frame: the kit reports its presents every second.
+# The frozen frame shown 30 times over: the kit reports the presents it has shown every second.
 for _ in $(seq 300); do
     n=$(grep -o '[0-9]* presents' "$WORK/program.log" | tail -1 | cut -d' ' -f1)
-    [ "${n:-0}" -gt $((FRAME + 30)) ] && break
+    [ "${n:-0}" -gt 30 ] && break
     kill -0 "$PID" 2>/dev/null || fail "the program ended"
     sleep 0.1
 done
-[ "${n:-0}" -gt $((FRAME + 30)) ] || fail "only ${n:-0} presents in 30 s"
+[ "${n:-0}" -gt 30 ] || fail "only ${n:-0} presents in 30 s"
 grep -q "on the $PRESENT path" "$WORK/program.log" || fail "not on the $PRESENT path"
 
 # The letterbox: the largest rectangle of 4:3 that fits, centred.

@@ -49,14 +49,19 @@ HPID=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/wayland-test" ] || fail "weston did not start: $(tail -5 "$WORK/weston.log")"
 
+# The show starts as the party room fades in, bright and moving (the bottle worked open),
+# the passes before drawn but neither shown nor waited for (see README, For developers).
+START_PASS=1880
 if [ "$CASE" = xwayland ]; then
     for _ in $(seq 100); do grep -q 'xserver listening on display' "$WORK/weston.log" && break; sleep 0.1; done
     XW=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/weston.log" | head -1)
     [ -n "$XW" ] || fail "weston started no XWayland: $(tail -5 "$WORK/weston.log")"
-    (cd "$DATA" && DISPLAY=$XW WAYLAND_DISPLAY=wayland-test SDL_AUDIODRIVER=dummy exec "$PROGRAM") \
+    (cd "$DATA" && DISPLAY=$XW WAYLAND_DISPLAY=wayland-test SDL_AUDIODRIVER=dummy NIVAFLARE_START_PASS=$START_PASS \
+        exec "$PROGRAM") \
         >"$WORK/program.log" 2>&1 &
 else
-    (cd "$DATA" && unset DISPLAY && WAYLAND_DISPLAY=wayland-test SDL_AUDIODRIVER=dummy exec "$PROGRAM") \
+    (cd "$DATA" && unset DISPLAY && WAYLAND_DISPLAY=wayland-test SDL_AUDIODRIVER=dummy NIVAFLARE_START_PASS=$START_PASS \
+        exec "$PROGRAM") \
         >"$WORK/program.log" 2>&1 &
 fi
 PID=$!
@@ -92,7 +97,7 @@ fi
 xdotool mousemove $((OUT_W / 2)) $((OUT_H - 10))
 xdotool key Return
 # Its frames reach the screen: the launcher's grey is covered, the picture lights up
-# (the first scene fades in from black) and moves (the snow).
+# (the party room fades in from black) and moves (the bottle).
 SHOT=$SHOTS/weston-$CASE-show.png
 lit=0 face=$((OUT_W * OUT_H)) moved=no
 for _ in $(seq $((120 * ${NIVA_TEST_SLOW:-1}))); do

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -167,6 +168,39 @@ bool ProcessAlive(pid_t pid)
     size_t close = stat.rfind(')');
     // A zombie waiting for its parent counts as gone.
     return ParentAndName(pid, &parent, &name) && close != std::string::npos && stat[close + 2] != 'Z';
+}
+
+bool PollFor(int waitMs, const std::function<bool()>& done)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+long long BytesWritten(pid_t pid)
+{
+    std::string io = ProcText("/proc/" + std::to_string(pid) + "/io");
+    size_t at = io.find("wchar: ");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+bool PipeFull(pid_t pid, int fd)
+{
+    // A second reader on the same pipe, held only for the two questions. A pipe counts as
+    // full with less than four pages free: the pages a write ends in can stay part empty.
+    std::string path = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    int pipe = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (pipe < 0)
+        return false;
+    int queued = 0, size = fcntl(pipe, F_GETPIPE_SZ);
+    bool full = ioctl(pipe, FIONREAD, &queued) == 0 && size > 0 && queued > size - 4 * 4096;
+    close(pipe);
+    return full;
 }
 
 std::string FolderListing(const std::string& dir)

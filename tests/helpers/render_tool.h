@@ -2,6 +2,7 @@
 // what it printed on stderr, inside a private mount namespace where a test needs a tiny
 // or read-only file system, or in the background to be signalled mid-run.
 #pragma once
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -29,4 +30,10 @@ pid_t ParentOf(pid_t pid);
 // `waitMs` has passed.
 int ProcessesWithEnvironment(const std::string& entry, int waitMs);
 bool ProcessAlive(pid_t pid);
+// Asks `done` every 10 ms until it holds or `waitMs` has passed; whether it held.
+bool PollFor(int waitMs, const std::function<bool()>& done);
+// What the process has written so far, in bytes (/proc/PID/io wchar); -1 when it is gone.
+long long BytesWritten(pid_t pid);
+// Whether the pipe that process `pid` reads as its descriptor `fd` is full, its writer held.
+bool PipeFull(pid_t pid, int fd);
 std::string FolderListing(const std::string& dir);  // names in dir, sorted, space-separated; "" when empty

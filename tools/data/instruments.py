@@ -8,7 +8,7 @@ from synth import TAU, noise, one_pole_highpass, one_pole_lowpass
 
 
 LEAD_HARMONICS = 10   # the lead's partials
-LEAD_ROLLOFF = 1.3    # and how fast they fall: 1 a sawtooth's, 2 a soft triangle's
+LEAD_ROLLOFF = 1.8    # and how fast they fall: 1 a sawtooth's, 2 a soft triangle's
 BELL_FOURTH = 0.3     # the bell's ringing fourth partial, of its fundamental
 HAT_DRIVE = 1.0       # the hats' soft clip
 
@@ -99,8 +99,8 @@ def measured_pitch(x, rate, guess, start=0.05, span=0.2):
 
 
 def lead(rate=44100, period=100, cycles=40):
-    """A reedy lead, one looping cycle: ten harmonics falling gently (as 1/k^1.3), so the
-    tune sings above 2 kHz like a soft oboe; phases spread so the wave has no sharp peak."""
+    """A reedy lead, one looping cycle: ten harmonics falling as 1/k^1.8, a soft oboe whose
+    upper partials stay under the rockets' whistles; phases spread so the wave has no sharp peak."""
     cyc = []
     for i in range(period):
         p = TAU * i / period

@@ -30,7 +30,7 @@ TICKS = SPEED - 1   # ticks per row on which a slide moves
 LEAD, ECHO, HARM, BASS, PAD, BELL, DRUM, HATS = range(8)
 CHANNELS = 8
 CHANNEL_GAIN = {LEAD: 1.15, BASS: 1.2, DRUM: 1.12, HATS: 3.0, BELL: 2.2}   # on top of MIX: a low end with weight, hats and bells that carry the top, the reedy lead (and its echo) as loud as the old flute
-MIX = 0.66          # all note volumes scaled by this to sit the mix at about -22 dBFS RMS, under the bangs and the pop
+MIX = 0.53          # all note volumes scaled by this to sit the mix at about -23 dBFS RMS, under the bangs, the whistles and the pop
 ECHO_ROWS = 3       # a dotted eighth behind the lead
 ECHO_LEVEL = 0.5    # of the lead's volume
 
@@ -123,10 +123,12 @@ BUILD = ["F#m", "D", "E", "E7"]
 POP_BUILD = ["E7"]  # the bar of the pop: the dominant of A, into the loud theme
 VERSE_BARS = 8      # the theme's first half, before the pop
 LOUD = 48           # the lead's volume in the loud theme
+LOUD_BELLS = 16     # the bells doubling it an octave up, softly: they sit in the whistles' band
 SOFT_DRUMS = 0.7    # the drums' velocities in the quieter verse
 LOUD_GAIN = 1.25    # the loud theme's level against the rest
-QUIET_GAIN = 0.42    # the quieter second theme's
-QUIET_HATS = 1.0    # but its hats keep the top bright
+QUIET_GAIN = 1.05   # the second theme's: a little quieter, still under the fireworks
+QUIET_HATS = None   # its hats follow the rest
+SECOND_BREATH = (0.45, 0.5, 0.6, 0.75)   # its first bars, softer, of the rest
 SIXTEENTH_HATS = 14 # the light strokes between the hats in the loud theme
 TURN = ["D", "Bm", "C", "D7"]   # from A back down to G for the restart
 
@@ -257,6 +259,16 @@ def slide_volume(song, ch, first, last, delta):
     span = last - first
     for k in range(steps):
         song.fx(ch, first + (k * span) // steps, FX_VOL_SLIDE, par)
+
+
+def scale_volumes(song, first, last, factor):
+    """Every volume struck on rows first..last-1 scaled by `factor`: a passage played softer."""
+    for row in range(first, min(last, song.rows)):
+        for ch in range(CHANNELS):
+            cell = song.cells[row][ch]
+            if cell and cell[2] is not None:
+                note, ins, vol, eff, par = cell
+                song.cells[row][ch] = (note, ins, 0x10 + int(round((vol - 0x10) * factor)), eff, par)
 
 
 def lay_pad(song, start, chords, vol, to_vol=None):
@@ -483,7 +495,7 @@ def lay_loud_theme(song, r):
     part of the song, for the fireworks."""
     up = transposed(THEME, RETURN_KEY)
     lay_tune(song, r, THEME_TUNE, LEAD, INS_LEAD, LOUD, RETURN_KEY, slides=THEME_SLIDES, fade_last=True)
-    lay_tune(song, r, THEME_TUNE[1:], BELL, INS_BELL, 26, 12 + RETURN_KEY, release=False)
+    lay_tune(song, r, THEME_TUNE[1:], BELL, INS_BELL, LOUD_BELLS, 12 + RETURN_KEY, release=False)
     lay_harmony(song, r, THEME_TUNE, 34, RETURN_KEY)
     lay_pad(song, r, up, 42)
     lay_bass(song, r, up, 54)
@@ -543,6 +555,9 @@ def compose():
         song.note(LEAD, row, closest(tones[1], midi("B4")), INS_LEAD, human(22), 12)
         for q in range(row + 4, row + 12):
             song.fx(LEAD, q, FX_VIBRATO, VIBRATO)
+    # a breath after the loud theme: its first bars played softly, the rest growing back
+    for b, soft in enumerate(SECOND_BREATH):
+        scale_volumes(song, r + b * BAR, r + (b + 1) * BAR, soft)
     r += len(SECOND) * BAR
     song.gain, song.bright = 1.0, None
     # Breakdown: the drums stop; the lead sings alone over a soft pad and a deep bass, and

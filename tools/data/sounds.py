@@ -16,17 +16,28 @@ from synth import (TAU, bandpass, echoes, fade_edges, noise, normalise, one_pole
 
 PEAK_DB = -1.2  # leaves room for the encoder's overshoot below -1 dBFS
 BANG_PEAK_DB = -2.4  # the encoder's noise on the dense blast lifts its peak back to about -1.2 dBFS
-WHISTLE_PEAK_DB = -12.2
+WHISTLE_PEAK_DB = -12.8
 ECHO_FIRST = 0.30  # s, the first return from the hills
 ECHO_GAIN = 0.3   # the first return, of the dulled blast; later ones fainter
-BANG_HOLD = 0.06   # s the blast stays at its loudest
+BANG_CRACK = 2.0   # the crack that starts it
+BANG_HOLD = 0.04   # s the blast stays at its loudest
 BANG_BLAST = 0.05  # s, its fall after that
+BANG_BLAST_LEVEL = 4.5   # the blast, against the thump's 1
 BANG_THUMP = 0.12  # s, the thump's fall
-BANG_DRIVE = 1.0   # how hard the blast is driven into its soft clip
-CRACKLE = 0.45    # the falling stars' clicks, of the blast's level
-POP_DRIVE = 2.5   # how hard the pop is driven into its soft clip
-WHISTLE_SWELL_DB = 24.0   # the whistle grows by this much as the rocket climbs: faint at the launch,
-WHISTLE_TOP = 2.0         # s, loudest here; a rocket bursts 1.3 to 1.9 s into it, a fast one later
+BANG_ROAR = 3.5    # the low roar under it: with the thump, 46 % of the energy below 250 Hz
+BANG_BOOM = 0.11   # s, the roar's fall
+BANG_DRIVE = 3.0   # how hard it is all driven into the soft clip
+CRACKLE = 0.3     # the falling stars' clicks, of the blast's level
+CRACKLE_TONES = (900.0, 3000.0)   # Hz, their pitches
+POP_DRIVE = 4.0   # how hard the pop is driven into its soft clip
+POP_PEAK_DB = -2.2  # the encoder's noise on the bright snap lifts its peak back to about -1.2 dBFS
+POP_SNAP = 5.5    # the snap that starts it
+POP_SNAP_FALL = 0.006   # s, its fall
+WHISTLE_SWELL_DB = 30.0   # the whistle grows by this much as the rocket climbs: faint at the launch,
+WHISTLE_TOP = 0.85        # s, the swell's top, then easing off by WHISTLE_EASE_DB to the end: with
+WHISTLE_EASE_DB = 5.0     # its rising pitch it is loudest at about 0.9 s, which the rockets' rates
+                          # play 0.75 to 1.25 s after the launch; a rocket bursts 1.6 to 1.75 s
+                          # after it (1.3 to 1.9 s into the file)
 WHISTLE_Q = 12.0  # the band the whistle's air is heard through: noise, not a sine
 
 
@@ -40,29 +51,34 @@ def _delayed(x, rate):
 
 
 def bang(rate=22050, length=1.5):
-    """A shell bursting: a hard crack and a short, dense blast driven into a soft clip, so
-    nearly all of its weight lands in the first quarter second (the burst is the accent,
-    the moments between bursts stay clear); under it a thump falling from 120 Hz; then the
-    blast come back dull from the hills and a thin crackle of falling stars."""
+    """A shell bursting: a sharp crack, then the boom that gives it body (a low roar of
+    noise and a thump falling from 110 Hz, gone within a quarter second) under a short
+    blast in the middle band, all driven into a soft clip so it lands as one accent; then
+    the blast come back dull from the hills and a thin crackle of falling stars."""
     n = int(rate * length)
     dry = [0.0] * n
-    # Low thump: a sine gliding from 120 Hz down to 45 Hz.
+    # The crack: a few milliseconds of bright noise, so the burst starts sharp.
+    crack = one_pole_highpass(noise(n, 105), 700.0, rate)
+    for i in range(int(0.02 * rate)):
+        t = i / rate
+        dry[i] += BANG_CRACK * crack[i] * (1.0 - math.exp(-t / 0.0003)) * math.exp(-t / 0.002)
+    # The thump: a sine gliding from 110 Hz down to 48 Hz.
     phase = 0.0
     for i in range(n):
         t = i / rate
-        f = 45.0 + 75.0 * math.exp(-t / 0.05)
-        phase += TAU * f / rate
-        env = (1.0 - math.exp(-t / 0.002)) * math.exp(-t / BANG_THUMP)
-        dry[i] += 0.9 * env * math.sin(phase)
-    # The blast: noise with its body in the middle band, held a moment, then falling fast.
-    blast = one_pole_highpass(one_pole_lowpass(noise(n, 101), 3200.0, rate), 180.0, rate)
-    rumble = one_pole_lowpass(noise(n, 102), 300.0, rate)
+        phase += TAU * (48.0 + 62.0 * math.exp(-t / 0.06)) / rate
+        dry[i] += (1.0 - math.exp(-t / 0.001)) * math.exp(-t / BANG_THUMP) * math.sin(phase)
+    # The roar, low noise, and the blast, noise in the middle band held a moment, then
+    # falling fast.
+    roar = one_pole_lowpass(one_pole_lowpass(noise(n, 102), 220.0, rate), 220.0, rate)
+    blast = one_pole_highpass(one_pole_lowpass(one_pole_lowpass(noise(n, 101), 1300.0, rate), 2000.0, rate),
+                              200.0, rate)
     for i in range(n):
         t = i / rate
-        att = 1.0 - math.exp(-t / 0.0015)
+        att = 1.0 - math.exp(-t / 0.0008)
         held = math.exp(-max(0.0, t - BANG_HOLD) / BANG_BLAST)
-        dry[i] += 3.0 * blast[i] * att * held
-        dry[i] += 3.0 * rumble[i] * att * math.exp(-t / 0.1)
+        dry[i] += BANG_BLAST_LEVEL * blast[i] * att * held
+        dry[i] += BANG_ROAR * roar[i] * att * math.exp(-t / BANG_BOOM)
     dry = saturate(dry, BANG_DRIVE)
     # The distant echo: the blast come back dull from the hills, first after 0.3 s, then
     # rolling on in a smear of later, softer returns.
@@ -82,7 +98,7 @@ def bang(rate=22050, length=1.5):
         start = int(t * rate)
         amp = CRACKLE * rng.uniform(0.4, 1.2) * fade
         dur = rng.randint(12, 50)
-        tone = rng.uniform(1500.0, 5000.0)
+        tone = rng.uniform(*CRACKLE_TONES)
         sign = rng.choice((-1.0, 1.0))
         for k in range(dur):
             if start + k < n:
@@ -106,8 +122,8 @@ def saturate(x, drive):
 def whistle(rate=44100, length=2.5):
     """A rocket's whistle: rushing air through a band that follows a rising pitch, wide
     enough to hiss, with a clear tone at its heart, fading in and swelling as the rocket
-    climbs: faint for most of the climb, so the sky between the bursts stays quiet, and
-    loudest just before the burst of a fast rocket."""
+    climbs: faint for the first half of the climb, so the sky between the bursts stays
+    quiet, then loud over the music in its band until the burst cuts it off."""
     n = int(rate * length)
     f0, f1 = 1200.0, 2600.0
     wobble = smooth_noise(n, rate, 9.0, 202)
@@ -125,7 +141,9 @@ def whistle(rate=44100, length=2.5):
         t = i / rate
         phase += TAU * pitch[i] / rate
         fade_in = min(1.0, t / 0.45) ** 2 * (3.0 - 2.0 * min(1.0, t / 0.45))
-        swell = 10.0 ** (-WHISTLE_SWELL_DB * (1.0 - min(1.0, t / WHISTLE_TOP)) / 20.0)
+        u = min(1.0, t / WHISTLE_TOP)
+        swell = 10.0 ** (-(WHISTLE_SWELL_DB * (1.0 - u * u)
+                           + WHISTLE_EASE_DB * max(0.0, t - WHISTLE_TOP) / (length - WHISTLE_TOP)) / 20.0)
         tone = 0.2 * math.sin(phase)
         out.append(fade_in * swell * (2.2 * breath[i] + 0.5 * overtone[i] + tone + 0.1 * air[i]))
     out = remove_dc(out)
@@ -134,8 +152,9 @@ def whistle(rate=44100, length=2.5):
 
 
 def pop(rate=44100, length=0.45):
-    """A champagne cork: a soft-edged click, a short hollow breath of the neck around 650 Hz,
-    then a fizz of tiny bubbles, each a blip rising in pitch, thinning out."""
+    """A champagne cork: a bright snap and a click, a short hollow breath of the neck around
+    650 Hz over the bottle's low thock, then a fizz of tiny bubbles, each a blip rising in
+    pitch, thinning out."""
     n = int(rate * length)
     out = [0.0] * n
     onset = int(LEAD_IN * rate)
@@ -177,28 +196,36 @@ def pop(rate=44100, length=0.45):
                 e = math.sin(math.pi * k / m) * math.exp(-3.0 * k / m)
                 out[start + k] += a * e * math.sin(ph)
         t += rng.expovariate(1.0 / (0.0015 + 0.014 * t))
-    out = remove_dc(one_pole_highpass(saturate(out, POP_DRIVE), 30.0, rate))
+    # The snap: the cork leaving the neck, a bright crack of a few milliseconds.
+    snap = one_pole_highpass(one_pole_highpass(noise(n, 306), 2500.0, rate), 2500.0, rate)
+    for i in range(onset, n):
+        k = (i - onset) / rate
+        out[i] += POP_SNAP * snap[i] * (1.0 - math.exp(-k / 0.0002)) * math.exp(-k / POP_SNAP_FALL)
+    out = saturate(out, POP_DRIVE)
+    out = remove_dc(one_pole_highpass(out, 30.0, rate))
     out = fade_edges(out, rate, LEAD_IN, 0.04)
-    return normalise(out, PEAK_DB)
+    return normalise(out, POP_PEAK_DB)
 
 
-TICK_PEAK_DB = -11.0   # soft: a clock in the room, yet heard over the music
+TICK_PEAK_DB = -9.0    # soft: a clock in the room, yet heard over the music
+TICK_PITCH = 4500.0    # Hz, the knock's band: over the tune's partials, under the hats
+TICK_FALL = 0.009      # s
 CHIME_PEAK_DB = -3.0
 CHIME_NOTES = (392.00, 493.88, 587.33, 783.99, 987.77)   # G major, spread over two octaves
 
 
 def tick(rate=44100, length=0.12):
-    """A clock's tick: a small wooden knock, a short band of noise with a hollow body
-    tone under it, gone in about 30 ms."""
+    """A clock's tick: a small, bright wooden knock, a short band of noise high above the
+    music's tune with a faint hollow body tone under it, gone in about 40 ms."""
     n = int(rate * length)
     out = [0.0] * n
     onset = int(LEAD_IN * rate)
-    knock = bandpass(noise(n, 401), 3200.0, 2.5, rate)
+    knock = bandpass(bandpass(noise(n, 401), TICK_PITCH, 2.5, rate), TICK_PITCH, 2.5, rate)
     for i in range(onset, n):
         t = (i - onset) / rate
         att = 1.0 - math.exp(-t / 0.0004)
-        out[i] += 2.0 * knock[i] * att * math.exp(-t / 0.006)
-        out[i] += 0.5 * att * math.exp(-t / 0.012) * math.sin(TAU * 1150.0 * t)
+        out[i] += 2.0 * knock[i] * att * math.exp(-t / TICK_FALL)
+        out[i] += 0.06 * att * math.exp(-t / 0.012) * math.sin(TAU * 1150.0 * t)
     out = remove_dc(one_pole_highpass(out, 200.0, rate))
     out = fade_edges(out, rate, LEAD_IN, 0.03)
     return normalise(out, TICK_PEAK_DB)
