@@ -53,7 +53,7 @@ RAY = 0.10           # strength of a ray next to the core
 # instead of a row of hot points; flat that far, they are held a little dimmer, so a
 # head does not become a bright disc.
 VARIANT_GAIN = (1.0, 1.2, 1.2)
-VARIANT_CORE = (CORE, 0.16, 0.16)
+VARIANT_CORE = (CORE, 0.24, 0.24)
 VARIANT_SHELF = ((SHELF_FROM, SHELF_TO), (9.0, 13.0), (9.0, 13.0))
 
 
