@@ -1,10 +1,11 @@
-# Front door: make run | make test | make setup | make build | make art | make data | make bench | make bench-desktop | make bench-export | make package
+# Front door: make run | make test | make setup | make build | make web | make art | make data | make bench | make bench-desktop | make bench-export | make bench-web | make package
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 # The scripts that make runs (the test runs, the sanitizer build, fuzzing) use as many jobs.
 export JOBS
 
-.PHONY: setup setup-run build build-run test run art data bench bench-desktop bench-export package clean
+.PHONY: setup setup-run setup-web build build-run web test run art data bench bench-desktop bench-export bench-web package clean
+BUILD_WEB ?= build-web
 
 # No "Entering directory" lines from the makes that CMake's build runs below this one.
 MAKEFLAGS += --no-print-directory
@@ -16,6 +17,9 @@ setup:
 setup-run:
 	@scripts/setup.sh run
 
+setup-web:
+	@scripts/setup.sh web
+
 build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -25,10 +29,18 @@ build-run: setup-run
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The show for the browser ($(BUILD_WEB)/card-player.html, the card's player, and
+# $(BUILD_WEB)/site/ for a static host), with the libraries built once into .cache/web;
+# the desktop build's picture embedder and renderer (which writes the cards) first.
+web: setup-web
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target embed nivaflare-render
+	@scripts/web/build-web.sh $(BUILD) $(BUILD_WEB)
+
 # The whole suite, then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/).
 # The test media live in .cache/fixtures, shared by both builds and kept by make clean.
-test: build
+test: build web
 	@tests/fetch-fixtures.sh
 	@normal=passed sanitized=passed; \
 	scripts/run-ctest.sh $(BUILD) --timeout 900 || normal=FAILED; \
@@ -50,8 +62,14 @@ bench-desktop: build
 bench-export: build
 	@bench/export.sh $(BUILD)/tools/nivaflare-render
 
-# The package needs only the run set (with the icon's renderer) and the programs.
-package: build-run
+# The card in headless Chromium: its size, the time to the launcher, frames a second and
+# CPU per frame against the desktop renderer's.
+bench-web: web
+	@/usr/bin/python3 bench/web.py $(BUILD)/tools/nivaflare-render $(BUILD_WEB)/card-player.html
+
+# The package needs the run set (with the icon's renderer), the programs and the card's
+# player (make web).
+package: build-run web
 	@cd $(BUILD) && cpack -G DEB
 
 art: setup
@@ -61,7 +79,7 @@ data: setup
 	@tools/data/make-data.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD_WEB)
 
 .PHONY: fuzz test-sanitize
 

@@ -21,7 +21,7 @@ void OffscreenEnd() { mode = KitMode(); }
 
 bool OffscreenActive() { return mode.active; }
 
-const BackendOps& Backend() { return mode.active ? offscreenBackend : sdlBackend; }
+const BackendOps& Backend() { return mode.active ? offscreenBackend : nativeBackend; }
 
 bool Failing(unsigned failBit) { return mode.active && (mode.offscreen.fail & failBit) != 0; }
 

@@ -1,14 +1,26 @@
 // message.cpp -- modal message boxes, shown by the back end (the kit's own box on the
 // desktop; offscreen, handed to the options' onMessage), or as one line on standard
-// error for a program that must open none (a screensaver).
+// error for a program that must open none (a screensaver). After a failed service start
+// the line on standard error also says why it failed.
 #include "kit/internal/backend.h"
 #include "kit/platform.h"
 #include "kit/internal/trace.h"
 #include "kit/window.h"
 #include <cstdio>
+#include <string>
 
 static bool toStandardError = false;
 static int shown = 0;
+static std::string serviceFailure;
+
+void kit::NoteServiceFailure(const std::string& why) { serviceFailure = why; }
+
+std::string kit::TakeServiceFailure()
+{
+    std::string why;
+    why.swap(serviceFailure);
+    return why;
+}
 
 void MessageUseStandardError(int on) { toStandardError = on != 0; }
 int MessageCount() { return shown; }
@@ -18,9 +30,10 @@ static void ShowBox(const char* caption, const char* text, bool information)
     caption = caption ? caption : "";
     text = text ? text : "";
     shown++;
-    if (toStandardError)
-        std::fprintf(stderr, "nivaflare: %s: %s\n", caption, text);
-    else
+    if (toStandardError) {
+        std::string why = kit::TakeServiceFailure();
+        std::fprintf(stderr, "nivaflare: %s: %s%s\n", caption, text, why.empty() ? "" : (" (" + why + ")").c_str());
+    } else
         kit::Backend().message(caption, text, information);
 }
 

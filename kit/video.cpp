@@ -77,6 +77,12 @@ unsigned long VideoRootWindow()
     return Backend().rootWindow();
 }
 
+int VideoWindowExists(unsigned long xWindow)
+{
+    KIT_TRACE("VideoWindowExists", (unsigned long long)xWindow);
+    return Backend().windowExists(xWindow) ? 1 : 0;
+}
+
 int VideoOpenScreen(int width, int height, int depth, const char* title)
 {
     KIT_TRACE("VideoOpenScreen", width, height, depth, title);

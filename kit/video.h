@@ -16,3 +16,4 @@ int           VideoDisplayCount();                              // monitors; 0 b
 void          VideoChooseScale(int smooth);                        // before VideoOpenScreen: 1 filtered where the scale is not whole (the default), 0 nearest
 void          VideoChooseScreen(int windowed, int display, unsigned long xWindow); // before VideoOpenScreen: a window, monitor display (-1: the launcher's), or inside X window xWindow (0: none)
 unsigned long VideoRootWindow();                                // the X root window; 0 without X
+int           VideoWindowExists(unsigned long xWindow);         // 1 when the X display has that window; 0 without it, or without X

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages of packages.txt that are not installed yet:
 #   scripts/setup.sh run   the [run] set (build and run the show and the renderer)
-#   scripts/setup.sh       both sets (also the tests, fuzzing, benchmarks, asset tools)
+#   scripts/setup.sh web   the [run] and [web] sets (the browser build, the card's player)
+#   scripts/setup.sh       every set (also the tests, fuzzing, benchmarks, asset tools)
 # Does nothing when every package is there. Root installs directly; a normal user goes
 # through sudo, once, with apt's non-interactive front end kept; without sudo it names
 # the missing packages and the command to run as root, and exits 1.
@@ -9,8 +10,9 @@ set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 case "${1:-all}" in
     run) sections="run" target="make setup-run" ;;
-    all) sections="run test" target="make setup" ;;
-    *) echo "usage: scripts/setup.sh [run|all]" >&2; exit 2 ;;
+    web) sections="run web" target="make setup-web" ;;
+    all) sections="run test web" target="make setup" ;;
+    *) echo "usage: scripts/setup.sh [run|web|all]" >&2; exit 2 ;;
 esac
 
 # The lines under the wanted [section] headers, without comments and blanks.

@@ -1,7 +1,9 @@
 // compose.cpp -- the greeting field, its preview, and Save video, in the launcher.
 #include "show/compose.h"
+#include "show/greeting_card.h"
 #include "show/state.h"
 #include "common/greeting_patterns.h"
+#include "common/program_path.h"
 #include "effects/burst_patterns.h"
 #include "kit/kit.h"
 #include "show/greeting.h"
@@ -28,6 +30,7 @@
 #define CONTROL_CANCEL       46
 #define CONTROL_SAVED        47
 #define CONTROL_OPEN_FOLDER  48
+#define CONTROL_SAVE_CARD    49
 #define SAVE_POLL_MS         100   // the progress bar moves this often while a video is made
 
 static const uint8_t SKY_RGB[3] = {8, 14, 44};   // the preview's night sky
@@ -151,6 +154,7 @@ static void UpdatePreview()
     ControlShow(CONTROL_PREVIEW, preview);
     ControlShow(CONTROL_REASON, !preview);
     ControlEnable(CONTROL_START, composedOk);
+    ControlEnable(CONTROL_SAVE_CARD, composedOk);
 }
 
 void AddComposeControls()
@@ -162,13 +166,26 @@ void AddComposeControls()
     ControlAddPicture(CONTROL_PREVIEW, 8, top + 42, 164, 48);
     ControlAddLabel(CONTROL_REASON, 8, top + 42, 164, 48, "", CONTROL_LABEL_NOTE);
     if (saveProblem.empty())
-        ControlAddButton(CONTROL_SAVE, 40, top + 94, 100, 20, "Save video", CONTROL_BUTTON_PUSH);
+        ControlAddButton(CONTROL_SAVE, 8, top + 94, 80, 20, "Save video", CONTROL_BUTTON_PUSH);
     else
         ControlAddButton(CONTROL_SAVE, 8, top + 94, 164, 20, saveProblem.c_str(), CONTROL_BUTTON_PUSH);
     ControlAddProgress(CONTROL_PROGRESS, 8, top + 121, 110, 14);
     ControlAddButton(CONTROL_CANCEL, 122, top + 118, 50, 20, "Cancel", CONTROL_BUTTON_PUSH);
     ControlAddLabel(CONTROL_SAVED, 8, top + 118, 164, 28, "", CONTROL_LABEL_NOTE);
-    ControlAddButton(CONTROL_OPEN_FOLDER, 45, top + 134, 90, 20, "Open folder", CONTROL_BUTTON_PUSH);
+    // Without xdg-open no folder can be opened: the button says so, greyed, as Save video does.
+    bool opener = !FindOnPath("xdg-open").empty();
+    if (opener) {
+        ControlAddButton(CONTROL_OPEN_FOLDER, 45, top + 134, 90, 20, "Open folder", CONTROL_BUTTON_PUSH);
+    } else {
+        ControlAddButton(CONTROL_OPEN_FOLDER, 8, top + 134, 164, 20, "Folder: apt install xdg-utils", CONTROL_BUTTON_PUSH);
+        ControlEnable(CONTROL_OPEN_FOLDER, 0);
+    }
+    // The greeting card for the browser, last in the Tab order; below the greyed Save video
+    // when there is no ffmpeg.
+    if (saveProblem.empty())
+        ControlAddButton(CONTROL_SAVE_CARD, 92, top + 94, 80, 20, "Save card", CONTROL_BUTTON_PUSH);
+    else
+        ControlAddButton(CONTROL_SAVE_CARD, 45, top + 134, 90, 20, "Save card", CONTROL_BUTTON_PUSH);
     for (int id : {CONTROL_PROGRESS, CONTROL_CANCEL, CONTROL_SAVED, CONTROL_OPEN_FOLDER})
         ControlShow(id, 0);
     if (!saveProblem.empty())
@@ -254,6 +271,24 @@ bool RunComposeLauncher()
                 ControlSetText(CONTROL_SAVED, save.failure.c_str());
             }
             break;
+        case CONTROL_SAVE_CARD: {
+            if (!composedOk)
+                break;
+            std::string path, why;
+            if (!save.Running())
+                ShowSaving(false);
+            if (SaveGreetingCard(DocumentsFolder(), ComingYear(DateNow()), composed, showOptions.greeting.midnight,
+                                 &path, &why)) {
+                ControlSetText(CONTROL_SAVED, ("Saved " + BaseName(path)).c_str());
+                if (saveProblem.empty() && !save.Running()) {
+                    savedPath = path;
+                    ControlShow(CONTROL_OPEN_FOLDER, 1);
+                }
+            } else {
+                ControlSetText(CONTROL_SAVED, why.c_str());
+            }
+            break;
+        }
         case CONTROL_CANCEL:
             save.Cancel();
             ShowSaving(false);

@@ -10,3 +10,8 @@ std::string InstalledDataFolder();
 std::string ProgramFolder();
 
 bool IsFolder(const std::string& path);
+
+// What of the show's data `folder` lacks, for a one-line warning: "music.xm, bang.ogg and
+// 121 of the 121 patterns (mess0.png .. mess120.png)"; with `midnight` the tick and the
+// chime too. Empty when everything is there.
+std::string MissingDataFiles(const std::string& folder, bool midnight);

@@ -23,6 +23,11 @@ int RunOnDesktop(const ShowOptions& options)
             return 2;
         }
     }
+    // A window to play in that is not there is named, before anything opens.
+    if (options.windowId && !VideoWindowExists(options.windowId)) {
+        std::fprintf(stderr, "nivaflare: there is no X window 0x%lx to play in\n", options.windowId);
+        return 1;
+    }
     unsigned long inside = options.windowId;
     if (!inside && options.root) {
         inside = VideoRootWindow();
@@ -34,6 +39,13 @@ int RunOnDesktop(const ShowOptions& options)
     // The data are read where they are, by their installed place or --data; the working
     // folder stays the user's, for the relative paths of the options.
     std::string data = options.dataFolder.empty() ? InstalledDataFolder() : options.dataFolder;
+    // A folder given for the data that lacks some plays without them, but says so.
+    if (!options.dataFolder.empty()) {
+        std::string missing = MissingDataFiles(options.dataFolder, options.greeting.midnight);
+        if (!missing.empty())
+            std::fprintf(stderr, "nivaflare: --data %s lacks %s; the show plays without them\n",
+                         options.dataFolder.c_str(), missing.c_str());
+    }
     KitSetDataFolder(data.c_str());
     VideoChooseScale(options.smooth);
     VideoChooseScreen(options.window, options.screen, inside);

@@ -50,6 +50,9 @@ TEST(DecodeImage, RandomDamageNeverCrashesOrPrints)
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_GT(failed, 100);
+    // Some damage leaves a picture that still decodes (a flipped bit in JPEG data, a cut
+    // after the last row): that road is walked too.
+    EXPECT_GT(decoded, 0);
 }
 
 TEST(DecodeImage, KnownFailuresAreSilent)

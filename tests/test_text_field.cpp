@@ -3,6 +3,7 @@
 // editing keys by whole characters, Ctrl+V with line breaks, Space and Enter in the field,
 // Tab past hidden and disabled controls, the timed wait, and how each control is painted.
 #include "kit/internal/groups.h"
+#include "kit/sdl/events_sdl.h"
 #include "kit/window.h"
 #include "kit/internal/window_draw.h"
 #include <SDL.h>
@@ -40,13 +41,18 @@ struct TextField : ::testing::Test {
     void TearDown() override { kit::WindowShutdown(); }
 
     void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+    // Text goes straight to the kit's listeners, after the events queued before it: SDL 2
+    // over SDL 3 (sdl2-compat) loses a pushed text event's text on the way through the queue.
     void Type(const char* utf8)
     {
         SDL_Event e = {};
         e.type = SDL_TEXTINPUT;
         e.text.windowID = (Uint32)handle;
         std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-        Push(e);
+        SDL_Event queued;
+        while (SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+            kit::DispatchEvent(queued);
+        kit::DispatchEvent(e);
     }
     void Key(SDL_Scancode code, Uint16 mod = 0, bool up = true)
     {

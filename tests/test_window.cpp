@@ -1,9 +1,10 @@
 // test_window.cpp -- the launcher window: offscreen (scripted events, failure, handles,
 // controls, painting, message boxes, the tick count) and on SDL's dummy video driver
-// (clicks, keys, close requests, repaints, messages with no display).
+// (clicks, keys, close requests, repaints, messages with no display, a failed start).
 #include "kit/internal/groups.h"
 #include "kit/offscreen.h"
 #include "kit/platform.h"
+#include "kit/video.h"
 #include "kit/window.h"
 #include "kit/internal/window_draw.h"
 #include <SDL.h>
@@ -576,4 +577,28 @@ TEST(DesktopMessage, WithNoDisplayTheTextGoesToStandardError)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Error: Can't open DirectX 7 Or later\n"), std::string::npos) << err;
     EXPECT_NE(err.find("Nivaflare 2oo6: Could not open 800x600x16screen\n"), std::string::npos) << err;
+}
+
+// A service that fails to start says why on standard error, in one line beside the show's
+// text: in the box's place when there is no display for it, and as a screensaver.
+TEST(DesktopMessage, AFailedVideoStartIsOneLineWithSdlsReason)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    for (int screensaver = 0; screensaver <= 1; screensaver++) {
+        setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+        MessageUseStandardError(screensaver);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(VideoInit(), 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);   // the box then has no display either
+        MessageShow("Error", "Can't open DirectX 7 Or later", 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        MessageUseStandardError(0);
+        kit::VideoShutdown();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("nivaflare: Error: Can't open DirectX 7 Or later (SDL: "), std::string::npos) << err;
+        // SDL's own words name the driver it could not start.
+        EXPECT_NE(err.find("no-such-driver"), std::string::npos) << err;
+    }
+    unsetenv("SDL_VIDEODRIVER");
 }

@@ -36,6 +36,7 @@ struct BackendOps {
     const char* (*desktopProblem)();         // why no display can show the show, or nullptr
     int (*displayCount)();                   // monitors; 0 offscreen
     unsigned long (*rootWindow)();           // the X root window; 0 without X
+    bool (*windowExists)(unsigned long xid); // the X display has that window; false without X
     void (*screenChoose)(bool windowed, int display, unsigned long foreignWindow);
     void (*screenScale)(bool smooth);        // filtered where the scale is not whole, or nearest
     bool (*screenOpen)(int width, int height, const char* title);
@@ -74,6 +75,7 @@ struct BackendOps {
 
 extern const BackendOps sdlBackend;          // backend_sdl.cpp
 extern const BackendOps offscreenBackend;    // backend_offscreen.cpp
+extern const BackendOps& nativeBackend;      // the build's own: the desktop's (backend_sdl.cpp) or the browser's (web/)
 const BackendOps& Backend();                 // the one chosen (core.cpp)
 
 } // namespace kit

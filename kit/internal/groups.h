@@ -4,6 +4,7 @@
 #include "kit/offscreen.h"
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -18,6 +19,12 @@ struct KitMode {
 extern KitMode mode;
 bool Failing(unsigned failBit);           // offscreen mode asked this service to fail
 void CountPresent();                      // called by VideoPresent first thing
+
+// ---- Messages (message.cpp) ----
+// Why the service start that just failed did (the back end's own words, SDL's error); the
+// next message's line on standard error carries it beside the show's text.
+void NoteServiceFailure(const std::string& why);
+std::string TakeServiceFailure();         // "" when none is pending; cleared
 
 // ---- Data files (file_read.cpp) ----
 // Reads a whole regular file of 1..maxBytes bytes; false, and `out` empty, when it is

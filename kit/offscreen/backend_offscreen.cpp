@@ -32,6 +32,7 @@ static void VideoStop(bool) {}
 static const char* DesktopProblem() { return nullptr; }
 static int DisplayCount() { return 0; }
 static unsigned long RootWindow() { return 0; }
+static bool WindowExists(unsigned long) { return false; }
 static void ScreenChoose(bool, int, unsigned long) {}
 static void ScreenScale(bool) {}
 static bool ScreenOpen(int, int, const char*) { return !Failing(FAIL_OPEN_SCREEN); }
@@ -147,6 +148,7 @@ const BackendOps offscreenBackend = {
     .desktopProblem = DesktopProblem,
     .displayCount = DisplayCount,
     .rootWindow = RootWindow,
+    .windowExists = WindowExists,
     .screenChoose = ScreenChoose,
     .screenScale = ScreenScale,
     .screenOpen = ScreenOpen,

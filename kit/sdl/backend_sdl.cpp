@@ -58,6 +58,7 @@ const BackendOps sdlBackend = {
     .desktopProblem = SdlDesktopProblem,
     .displayCount = SdlDisplayCount,
     .rootWindow = X11RootWindow,
+    .windowExists = X11WindowExists,
     .screenChoose = ScreenChoose,
     .screenScale = ScreenScale,
     .screenOpen = SdlScreenOpen,
@@ -79,5 +80,7 @@ const BackendOps sdlBackend = {
     .dateNow = DateNow,
     .dateNowMilliseconds = DateNowMilliseconds,
 };
+
+const BackendOps& nativeBackend = sdlBackend;
 
 } // namespace kit

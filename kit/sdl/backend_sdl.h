@@ -7,6 +7,8 @@
 #include "kit/internal/mixer.h"
 #include "kit/sdl/video_sdl.h"
 
+struct SDL_Window;
+
 namespace kit {
 
 // ---- The screen (video_sdl.cpp) ----
@@ -51,8 +53,11 @@ bool ShowOwnMessageBox(const char* caption, const char* text);
 void SilentAudioAdvance();                // the mix pulled as a device would have by now
 
 // ---- The X server (desktop_x11.cpp) ----
+void X11Hold();                           // the kit's own connection opened before SDL's, kept for the run
 unsigned long X11RootWindow();            // 0 without an X display
 bool X11WindowExists(unsigned long xid);
+void X11WatchExposures(SDL_Window* window); // a foreign window's Expose events reach SDL too
+void X11NoMaximiseBox(SDL_Window* window);  // a fixed-size window: title, menu and close box alone
 double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
 void X11ForgiveLateWakeups();             // before SDL's video starts: its late wake-up to a gone window is no fatal error
 

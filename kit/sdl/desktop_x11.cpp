@@ -1,18 +1,60 @@
 // desktop_x11.cpp -- what the kit asks the X server itself, where SDL has no call: the
-// root window a screensaver plays in, and the desktop's chosen text resolution.
+// root window a screensaver plays in, the desktop's chosen text resolution, a foreign
+// window's exposures; and the connection that keeps a resetting server up for the run.
 #include "kit/internal/groups.h"
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
 
 namespace kit {
 
-// One connection, opened at the first question and kept for the run. A server that resets
-// when its last client leaves (a bare Xvfb or xinit) would otherwise reset between SDL's
-// probe and the screen, and refuse connections while it does: the first open is retried
-// for a few seconds for that reason too.
+// True while DISPLAY names a server on this machine whose socket is there: one that
+// refuses a connection only while it resets. A name with no server behind it fails at once.
+static bool LocalServerListening(const char* name)
+{
+    const char* colon = std::strrchr(name, ':');
+    if (!colon || !(colon == name || std::strncmp(name, "unix:", 5) == 0))
+        return false;
+    std::string number(colon + 1, std::strcspn(colon + 1, "."));
+    if (number.empty())
+        return false;
+    struct stat st;
+    return stat(("/tmp/.X11-unix/X" + number).c_str(), &st) == 0;
+}
+
+// A connection lost at once is no reason to end the program, as Xlib would.
+static bool connectionLost = false;
+static int QuietIoError(Display*) { return 0; }
+static void KeepRunning(Display*, void*) { connectionLost = true; }
+
+// A connection that lives: a server resetting as its last other client leaves can accept
+// one and close it a moment later, so it counts only once a round trip came back. One
+// that did not is left unclosed, as Xlib can no longer speak on it.
+static Display* OpenLasting()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    connectionLost = false;
+    XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+    XIOErrorHandler before = XSetIOErrorHandler(QuietIoError);
+    XSync(display, False);
+    XSetIOErrorHandler(before);
+    return connectionLost ? nullptr : display;
+}
+
+// One connection, opened at the first question (or by X11Hold, before SDL's) and kept for
+// the run. A server that resets when its last client leaves (a bare Xvfb or xinit) would
+// otherwise reset between SDL's check of the display and its start for the show, and
+// refuse the second while it does; the first open is retried for a few seconds, as
+// another client may just have left.
 static Display* Held()
 {
     static Display* display = nullptr;
@@ -21,11 +63,14 @@ static Display* Held()
         tried = true;
         const char* name = std::getenv("DISPLAY");
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!(display = XOpenDisplay(nullptr)) && name && *name && std::chrono::steady_clock::now() < until)
+        while (!(display = OpenLasting()) && name && LocalServerListening(name) &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return display;
 }
+
+void X11Hold() { (void)Held(); }
 
 unsigned long X11RootWindow()
 {
@@ -70,6 +115,40 @@ double X11ResourceDpi()
             dpi = 0;
     }
     return dpi;
+}
+
+// A window another program made tells that program alone when it is uncovered; SDL asks
+// nothing of it. The bars beside the picture are refilled on Expose, so SDL's own
+// connection asks for the events too (a window takes any number of such askers).
+void X11WatchExposures(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+        return;
+    XSelectInput(display, info.info.x11.window, attributes.your_event_mask | ExposureMask);
+    XFlush(display);
+}
+
+// A window of a fixed size asks for a title, a border, a menu and a close box alone: some
+// window managers (Weston's for X11 windows among them) otherwise give it a maximise box.
+// The hints are the Motif ones, which every window manager reads.
+void X11NoMaximiseBox(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return;
+    Display* display = info.info.x11.display;
+    enum { FUNCTIONS = 1, DECORATIONS = 2, MOVE = 4, CLOSE = 32, BORDER = 2, TITLE = 8, MENU = 16 };
+    long hints[5] = {FUNCTIONS | DECORATIONS, MOVE | CLOSE, BORDER | TITLE | MENU, 0, 0};
+    Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace, (unsigned char*)hints, 5);
+    XFlush(display);
 }
 
 // SDL 2.26 can still send its wake-up event to a window it has just destroyed (a race

@@ -3,10 +3,12 @@
 // focus mark), so it looks the same on X11 and Wayland and needs neither the X core
 // fonts nor a helper program; it lives in this process and ends with it.
 #include "kit/sdl/backend_sdl.h"
+#include "kit/internal/launcher.h"
 #include "kit/internal/window_draw.h"
 #include "kit/sdl/keys_sdl.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -52,9 +54,10 @@ static std::vector<std::string> WrapText(const std::string& text)
     return lines;
 }
 
-static void Paint(SDL_Window* window, WindowPicture* picture, const std::vector<WindowControl>& controls)
+static void Paint(SDL_Window* window, WindowPicture* picture, const std::vector<WindowControl>& controls,
+                  int fontPixels)
 {
-    DrawWindow(picture, controls, (int)controls.size() - 1, BOX_FONT_PIXELS);
+    DrawWindow(picture, controls, (int)controls.size() - 1, fontPixels);
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target)
         return;
@@ -111,7 +114,22 @@ bool ShowOwnMessageBox(const char* caption, const char* text)
     ok.text = "OK";
     controls.push_back(ok);
 
+    // As large as the launcher on a desktop of high text resolution: laid out at 96 dpi,
+    // then drawn afresh at the launcher's scale, text included.
     int display = LauncherDisplay();
+    LauncherWindow* launcher = LauncherFirst();
+    double scale = launcher ? launcher->scale : DesktopScale(display);
+    auto scaled = [scale](int v) { return (int)std::lround(v * scale); };
+    for (WindowControl& c : controls) {
+        int x1 = scaled(c.x + c.width), y1 = scaled(c.y + c.height);
+        c.x = scaled(c.x);
+        c.y = scaled(c.y);
+        c.width = x1 - c.x;
+        c.height = y1 - c.y;
+    }
+    width = scaled(width);
+    height = scaled(height);
+    int fontPixels = scaled(BOX_FONT_PIXELS);
     SDL_Window* window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                           SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, SDL_WINDOW_SHOWN);
     if (!window) {
@@ -124,7 +142,7 @@ bool ShowOwnMessageBox(const char* caption, const char* text)
     WindowPicture picture;
     picture.width = width;
     picture.height = height;
-    Paint(window, &picture, controls);
+    Paint(window, &picture, controls, fontPixels);
     Uint32 id = SDL_GetWindowID(window);
     WindowControl& button = controls.back();
     // Enter, Escape or Space, a click on OK, the close box or a quit request close it.
@@ -142,7 +160,7 @@ bool ShowOwnMessageBox(const char* caption, const char* text)
                 done = true;
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                      e.window.event == SDL_WINDOWEVENT_SHOWN)
-                Paint(window, &picture, controls);
+                Paint(window, &picture, controls, fontPixels);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -154,7 +172,7 @@ bool ShowOwnMessageBox(const char* caption, const char* text)
                 done = true;
             else if (key == LAUNCHER_KEY_PRESS && !button.pushed) {
                 button.pushed = true;
-                Paint(window, &picture, controls);
+                Paint(window, &picture, controls, fontPixels);
             } else if (key == LAUNCHER_KEY_RELEASE && button.pushed)
                 done = true;
             break;
@@ -162,14 +180,14 @@ bool ShowOwnMessageBox(const char* caption, const char* text)
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT && Inside(button, e.button.x, e.button.y)) {
                 button.pushed = true;
-                Paint(window, &picture, controls);
+                Paint(window, &picture, controls, fontPixels);
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.windowID == id && e.button.button == SDL_BUTTON_LEFT && button.pushed) {
                 done = Inside(button, e.button.x, e.button.y);
                 button.pushed = false;
-                Paint(window, &picture, controls);
+                Paint(window, &picture, controls, fontPixels);
             }
             break;
         default: break;

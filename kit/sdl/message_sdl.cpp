@@ -1,8 +1,10 @@
-// message_sdl.cpp -- the desktop's message boxes: the kit's own (message_box_sdl.cpp),
-// with the text on standard error instead when no display can show one.
+// message_sdl.cpp -- the desktop's message boxes: the kit's own (message_box_sdl.cpp); the
+// text on standard error when no display can show one, and a line there too after a
+// failed service start, with its reason.
 #include "kit/sdl/backend_sdl.h"
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 // While a box is up, SIGTERM and SIGINT end the program at once, as closing the box
@@ -34,7 +36,11 @@ namespace kit {
 void SdlMessage(const char* caption, const char* text, bool)
 {
     SignalsEndProgram whileShown;
-    if (!ShowOwnMessageBox(caption, text))
+    // Why a service failed is for a terminal or a log; the box keeps the show's words.
+    std::string why = TakeServiceFailure();
+    if (!why.empty())
+        std::fprintf(stderr, "nivaflare: %s: %s (%s)\n", caption, text, why.c_str());
+    if (!ShowOwnMessageBox(caption, text) && why.empty())
         std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 

@@ -2,11 +2,12 @@
 // makes a context and tells its GL renderer string through a pipe. The answer is read
 // when the screen opens, so the probe runs while the launcher is shown. A child that
 // cannot tell (no EGL, no display, no answer in time) counts as software: the window
-// surface works everywhere.
+// surface works everywhere; so does a machine with no GPU device, which is not asked.
 #include "kit/sdl/present_probe.h"
 #include "kit/sdl/present_sdl.h"
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -76,9 +77,23 @@ static std::string AskGl()
     return name ? name : "";
 }
 
+// A GPU shows itself as a device node. Without one GL can only be a software rasteriser,
+// and asking would only load one into the child.
+static bool GpuDevicePresent()
+{
+    glob_t found;
+    bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any || access("/dev/dri/card0", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
+}
+
 void PresentProbeStart()
 {
     PresentProbeEnd();
+    if (!GpuDevicePresent()) {
+        known = 0;
+        return;
+    }
     int fds[2];
     if (pipe(fds) != 0)
         return;

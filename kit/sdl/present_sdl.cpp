@@ -185,12 +185,24 @@ static bool ForcedSurface(const char* driver)
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
-// An uncovered window lost its bars, which the bands do not send each frame.
+// An uncovered window lost its bars, which neither surface way sends each frame.
 static void OnExpose(const SDL_Event& e)
 {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && present.window &&
-        e.window.windowID == SDL_GetWindowID(present.window))
+        e.window.windowID == SDL_GetWindowID(present.window)) {
         BandsExposed();
+        present.lastSurface = nullptr;
+    }
+}
+
+bool PresentWantsGl()
+{
+    const char* forced = std::getenv("NIVAFLARE_PRESENT");
+    if (forced && (std::strcmp(forced, "none") == 0 || std::strcmp(forced, "surface") == 0))
+        return false;
+    if (forced && std::strcmp(forced, "texture") == 0)
+        return true;
+    return !ForcedSurface(SDL_GetCurrentVideoDriver()) && PresentProbeHardware();
 }
 
 bool PresentOpen(SDL_Window* window, int width, int height)
@@ -214,8 +226,8 @@ bool PresentOpen(SDL_Window* window, int width, int height)
     } else if (forced && std::strcmp(forced, "surface") == 0) {
         opened = OpenSurface() || OpenTexture(width, height, true);
     } else {
-        bool gpu = !ForcedSurface(SDL_GetCurrentVideoDriver()) && PresentProbeHardware();
-        opened = (gpu && OpenTexture(width, height, false)) || OpenSurface() || OpenTexture(width, height, true);
+        opened = (PresentWantsGl() && OpenTexture(width, height, false)) || OpenSurface() ||
+                 OpenTexture(width, height, true);
     }
     PresentProbeEnd();
     if (!opened) {

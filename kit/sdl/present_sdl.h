@@ -14,6 +14,7 @@ namespace kit {
 void PresentProbeStart();   // at video start: a child process asks GL what renders it
 void PresentProbeEnd();     // its answer is no longer needed
 
+bool PresentWantsGl();       // PresentOpen will try a GPU renderer first (a foreign window is taken with GL only then)
 bool PresentOpen(SDL_Window* window, int width, int height); // picks the path; the window shown black
 void PresentShow(const uint16_t* pixels, int width, int height); // widen, scale, flip
 void PresentClose();        // renderer, texture released; the window stays

@@ -47,6 +47,13 @@ static bool Set(const char* name)
     return value && *value;
 }
 
+// X11 is the road SDL will take first: DISPLAY is set and no other driver is asked for.
+static bool X11First()
+{
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return Set("DISPLAY") && (!named || !*named || std::strncmp(named, "x11", 3) == 0);
+}
+
 void SdlPreferDesktopDrivers()
 {
     // SDL falls back on drivers that show nothing (offscreen, dummy); they are for
@@ -54,6 +61,10 @@ void SdlPreferDesktopDrivers()
     // Where both are there (a Wayland desktop with XWayland) X11 is the tried road, as
     // the screensaver modes need it; Wayland alone is spoken to natively.
     X11ForgiveLateWakeups();
+    // Held before SDL's first connection, so that a server which resets when its last
+    // client leaves cannot do so between the check of the display and the show's start.
+    if (X11First())
+        X11Hold();
     if (DriverAsked())
         return;
     const char* order = "x11";
@@ -92,7 +103,10 @@ static int ScreenDisplay()
     return d >= 0 && d < count ? d : 0;
 }
 
-static bool IsFullScreen() { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+// Kept here rather than read from SDL_WINDOW_FULLSCREEN: without a window manager SDL 3
+// (under sdl2-compat) never sets that flag, and the show would never get its window back.
+static bool fullScreen = false;
+static bool IsFullScreen() { return fullScreen; }
 
 // As large as the monitor from the start: without a window manager (a bare X server)
 // the full-screen request alone leaves the window at its first size.
@@ -105,12 +119,14 @@ static void GoFullScreen(int display)
         SDL_SetWindowSize(window, desktop.w, desktop.h);
     }
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullScreen = true;
     SDL_ShowCursor(SDL_DISABLE);
 }
 
 static void GoWindowed(int display)
 {
     SDL_SetWindowFullscreen(window, 0);
+    fullScreen = false;
     SDL_SetWindowResizable(window, SDL_TRUE);
     SDL_SetWindowSize(window, logicalWidth, logicalHeight);
     SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
@@ -147,9 +163,10 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
         if (!X11WindowExists(choice.foreign))
             return nullptr;
         // A GPU renderer wants OpenGL, and SDL cannot change a foreign window's flags
-        // later; without a GL library the window is taken without it and the picture
-        // goes through the window surface.
-        bool gl = SDL_GL_LoadLibrary(nullptr) == 0;
+        // later. GL is loaded only for that road: loading it alone costs a driver in memory
+        // and, with a software rasteriser, its threads. Without a GL library the window is
+        // taken without it and the picture goes through the window surface.
+        bool gl = PresentWantsGl() && SDL_GL_LoadLibrary(nullptr) == 0;
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, gl ? "1" : "0");
         SDL_Window* taken = SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
         if (!taken && gl) {
@@ -158,6 +175,8 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
         }
         if (gl)
             SDL_GL_UnloadLibrary();      // the window holds its own reference
+        if (taken)
+            X11WatchExposures(taken);
         return taken;
     }
     int display = ScreenDisplay();
@@ -185,6 +204,7 @@ bool SdlScreenOpen(int width, int height, const char* title)
     logicalWidth = width;
     logicalHeight = height;
     window = MakeWindow(width, height, title);
+    fullScreen = !choice.windowed && !choice.foreign;
     if (!window || !PresentOpen(window, width, height)) {
         SdlScreenClose();
         return false;
@@ -228,9 +248,12 @@ bool SdlVideoStart()
 {
     SdlPreferDesktopDrivers();
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!started)
+        NoteServiceFailure(std::string("SDL: ") + SDL_GetError());
     if (started)
         SdlChooseWindowSurfaces();
     if (started && SdlVideoProblem()) {
+        NoteServiceFailure(SdlVideoProblem());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         started = false;
     }

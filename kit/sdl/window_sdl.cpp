@@ -149,10 +149,13 @@ bool SdlWindowOpen(LauncherWindow* w, int x, int y, const char* title)
     if (w->flags == WINDOW_FLAGS_LAUNCHER)
         x = y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     w->scale = DesktopScale(display);
+    // Shown once its hints are set: a window manager reads them as it maps the window.
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, Scaled(w->width, w->scale),
-                                       Scaled(w->height, w->scale), SDL_WINDOW_SHOWN);
+                                       Scaled(w->height, w->scale), SDL_WINDOW_HIDDEN);
     if (!sdl)
         return false;
+    X11NoMaximiseBox(sdl);
+    SDL_ShowWindow(sdl);
     w->native = sdl;
     if (SDL_Surface* icon = MakeIcon()) {
         SDL_SetWindowIcon(sdl, icon);

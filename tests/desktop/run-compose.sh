@@ -10,6 +10,8 @@
 #       save      Save video: a progress bar while the launcher still takes keys, then the
 #                 video complete in the videos folder; a second one cancelled leaves nothing
 #       noffmpeg  without ffmpeg the button is greyed and says how to get it
+#       noxdg     without xdg-open the video is saved, and the Open folder button is greyed and
+#                 says how to get it
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 # Screenshots are left in SHOT_DIR as compose-CASE-*.png.
 set -u
@@ -34,6 +36,10 @@ mkdir -p "$XDG_CONFIG_HOME" "$WORK/bin"
 echo "XDG_VIDEOS_DIR=\"$WORK/videos\"" > "$XDG_CONFIG_HOME/user-dirs.dirs"
 RUN_PATH=$PATH
 [ "$CASE" = noffmpeg ] && RUN_PATH=$WORK/bin    # nothing on PATH: no ffmpeg
+if [ "$CASE" = noxdg ]; then                     # ffmpeg and the videos folder's finder alone
+    for tool in ffmpeg xdg-user-dir; do ln -s "$(command -v $tool)" "$WORK/bin/"; done
+    RUN_PATH=$WORK/bin
+fi
 # The greeting's burst comes about 34 s in (frames 2560 to 2720). The type case's show
 # starts at once with frame 2620 of it, the burst spread wide, and holds it on the screen:
 # the passes before are drawn but neither shown nor waited for (see README, For developers).
@@ -190,6 +196,24 @@ noffmpeg)
     xdotool key Tab space
     sleep 1
     pgrep -f "$WORK/videos" >/dev/null && fail "a renderer was started without ffmpeg"
+    ;;
+noxdg)
+    YEAR=$(date +%Y)
+    [ "$(date +%m)" = 12 ] && YEAR=$((YEAR + 1))
+    VIDEO=$WORK/videos/nivaflare-$YEAR.mp4
+    xdotool key Tab space            # from the field to Save video
+    Poll 180 test -s "$VIDEO" || fail "no $VIDEO within 180 s"
+    # Once the save is done: the wide greyed button in Open folder's place (below Cancel,
+    # which goes), its caption longer than "Open folder" would be.
+    Greyed() {
+        Shot "$SHOTS/compose-noxdg.png"
+        grey=$(Near "$SHOTS/compose-noxdg.png" $((LX + 10)) $((LY + 242)) 160 12 8c8c8c)
+        left=$(convert "$SHOTS/compose-noxdg.png" -crop "160x12+$((LX + 10))+$((LY + 241))" +repage -fuzz 10% \
+            -fill white -opaque "#$FACE" -trim -format "%w" info: 2>/dev/null)
+        [ "${grey:-0}" -ge 40 ] && [ "${left:-0}" -ge 110 ] 2>/dev/null
+    }
+    Poll 20 Greyed || fail "no wide greyed button after the save ($grey grey pixels, caption ${left} wide)"
+    convert "$SHOTS/compose-noxdg.png" -crop "180x320+$LX+$LY" +repage "$SHOTS/compose-noxdg-window.png"
     ;;
 *) fail "unknown case" ;;
 esac

@@ -11,6 +11,8 @@
 #       nosound    no audio device: one line, the launcher, Enter starts, a 5 ms Escape tap ends it
 #       alsanosound  the same through ALSA with no device configured, which has lines of its own
 #       escape     Escape in the launcher ends the program, no show
+#       nodata     --data on an empty folder: one line naming what it lacks, the launcher all the
+#                  same; on the real data folder, no line
 #       dpi        Xft.dpi 192: the launcher at twice its size, its text drawn large
 #       window     --window: 800 x 600, F11 to full screen and back, 4:3 kept when resized,
 #                  the close box ends it
@@ -18,13 +20,18 @@
 #       saver      --root with XSCREENSAVER_WINDOW naming the window: the same
 #       nogl       --window-id as above on a system without libGL (hidden in a mount
 #                  namespace of its own): plays there all the same, no box
+#       exposebars --window-id into a wide window with no background of its own: the bars
+#                  beside the picture are black again once a window that covered one goes
 #       rootreset  --root as the only client of a server that resets when its last client
 #                  leaves: it plays in the root window every time, SIGTERM ends it
+#       busystart  30 starts on a server that resets when its last client leaves, every core
+#                  kept busy: each shows the launcher, never an error box, and says nothing
 #       sigterm    SIGTERM during the show ends it with exit 0
 #       sigint     SIGINT, the same
 #       boxterm    SIGTERM while a message box is up ends the program, box and all
 #       boxenter   Enter closes the message box; the program ends with exit 0
-#       saverfail  as a screensaver, a window that does not exist: one line, exit 1, no box
+#       boxdpi     Xft.dpi 192: the message box twice its size, its text drawn large
+#       saverfail  as a screensaver, a window that does not exist: one line naming it, exit 1, no box
 #       badscreen  --screen naming a monitor that is not there: one line, exit 2
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
@@ -40,7 +47,7 @@ StartX() {
     # Kept from resetting, but for the case about a server that does; the message box
     # cases with the server's built-in font alone, as without xfonts-base.
     local reset=-noreset fonts=
-    [ "$CASE" = rootreset ] && reset=
+    case $CASE in rootreset | busystart) reset= ;; esac
     case $CASE in box*) fonts="-fp built-ins" ;; esac
     Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -nolisten tcp $reset $fonts 3>"$WORK/display" \
         2>"$WORK/xvfb.log" &
@@ -49,9 +56,13 @@ StartX() {
     [ -s "$WORK/display" ] || fail "Xvfb did not start"
     export DISPLAY=:$(head -1 "$WORK/display")
 }
+# A job started with & begins with SIGINT ignored (bash 5.3 keeps that through exec), and
+# SDL leaves an ignored signal ignored: env gives the program SIGINT back where it can.
+RESTORE_INT=
+env --default-signal=INT true 2>/dev/null && RESTORE_INT=--default-signal=INT
 # Starts the program in the data folder with the given environment words and options.
 Start() {
-    (cd "$DATA" && exec env "$@" "$PROGRAM" $OPTS) >"$WORK/program.log" 2>&1 &
+    (cd "$DATA" && exec env $RESTORE_INT "$@" "$PROGRAM" $OPTS) >"$WORK/program.log" 2>&1 &
     PID=$!
 }
 Lines() { grep -c . "$WORK/program.log"; }
@@ -170,6 +181,24 @@ nosound|alsanosound)
     [ "$(Lines)" = 1 ] || fail "more lines at the end"
     pass
     ;;
+nodata)
+    mkdir "$WORK/nothing"
+    for folder in "$WORK/nothing" "$DATA"; do
+        OPTS="--data $folder"
+        Start SDL_AUDIODRIVER=dummy
+        Launcher
+        xdotool key Escape
+        WaitExit 10
+        [ "$CODE" = 0 ] || fail "--data $folder: Escape in the launcher: exit $CODE, wanted 0"
+        if [ "$folder" = "$DATA" ]; then
+            [ "$(Lines)" = 0 ] || fail "--data on the real data said: $(cat "$WORK/program.log")"
+        else
+            [ "$(Lines)" = 1 ] && grep -q "music.xm, bang.ogg, silbido.ogg, bang1.ogg and 121 of the 121 patterns" \
+                "$WORK/program.log" || fail "not one line naming what is missing: $(cat "$WORK/program.log")"
+        fi
+    done
+    pass
+    ;;
 escape)
     Start SDL_AUDIODRIVER=dummy
     Launcher
@@ -269,6 +298,36 @@ windowid | saver | nogl)
     kill -0 "$HPID" 2>/dev/null || fail "the host window went away"
     pass
     ;;
+exposebars)
+    # 800 x 480: the picture 640 wide in the middle, a bar of 80 at either side.
+    coproc HOLD { exec "$HOLDER" 800 480 none; }
+    HPID=$HOLD_PID
+    read -r -t 10 HOST <&"${HOLD[0]}" || fail "the holder window did not open"
+    OPTS="--window-id $HOST"
+    Start SDL_AUDIODRIVER=dummy
+    WaitLit "$HOST"
+    # Lit pixels in a part of the screen.
+    RegionLit() {
+        import -window root "$WORK/screen.png" 2>/dev/null || { echo -1; return; }
+        convert "$WORK/screen.png" -crop "$1" +repage -colorspace gray -threshold 4% \
+            -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+    }
+    BarIs() { [ "$(RegionLit 60x480+10+0)" "$1" "$2" ] 2>/dev/null; }
+    Poll 10 BarIs = 0 || fail "the left bar is not black at first"
+    "$HOLDER" 60 480 white 10 0 >/dev/null &
+    COVER=$!
+    trap 'kill $COVER 2>/dev/null; cleanup' EXIT
+    Poll 10 BarIs -ge 28000 || fail "the covering window did not show"
+    kill "$COVER"
+    wait "$COVER" 2>/dev/null
+    Poll 10 BarIs = 0 || fail "the bar keeps the covering window's pixels ($(RegionLit 60x480+10+0) lit)"
+    import -window root "$SHOTS/exposebars.png"
+    [ "$(RegionLit 600x400+100+40)" -ge 1000 ] || fail "the picture went dark"
+    kill -TERM "$PID"
+    WaitExit 5
+    [ "$CODE" = 0 ] || fail "SIGTERM: exit $CODE, wanted 0"
+    pass
+    ;;
 rootreset)
     OPTS=--root
     for run in 1 2 3 4 5 6; do
@@ -279,6 +338,33 @@ rootreset)
         WaitExit 5
         [ "$CODE" = 0 ] || fail "run $run: exit $CODE, wanted 0: $(cat "$WORK/program.log")"
         grep -q . "$WORK/program.log" && fail "run $run said: $(cat "$WORK/program.log")"
+    done
+    pass
+    ;;
+busystart)
+    # A busy loop on every core, each ended by timeout should the script be killed.
+    LOAD=
+    for _ in $(seq "$(nproc)"); do
+        timeout 120 sh -c 'while :; do :; done' &
+        LOAD="$LOAD $!"
+    done
+    trap 'kill $LOAD 2>/dev/null; cleanup' EXIT
+    # The launcher or the error box, whichever comes first; "ended" when the program did.
+    Window() {
+        FIRST=$(xdotool search --onlyvisible --name "^($TITLE|Error)\$" getwindowname %@ 2>/dev/null | head -1)
+        [ -n "$FIRST" ] && return
+        kill -0 "$PID" 2>/dev/null || { FIRST=ended; return; }
+        return 1
+    }
+    for run in $(seq 30); do
+        Start SDL_AUDIODRIVER=dummy
+        FIRST=
+        Poll 20 Window
+        [ "$FIRST" = "$TITLE" ] || fail "start $run: ${FIRST:-no window within 20 s} instead of the launcher"
+        kill -TERM "$PID"
+        WaitExit 10
+        [ "$CODE" = 0 ] || fail "start $run: SIGTERM in the launcher: exit $CODE, wanted 0"
+        grep -q . "$WORK/program.log" && fail "start $run said: $(cat "$WORK/program.log")"
     done
     pass
     ;;
@@ -336,14 +422,57 @@ boxterm | boxenter)
     [ -z "$(xdotool search --name "^$TITLE\$" 2>/dev/null)" ] || fail "a window of the program is still up"
     pass
     ;;
+boxdpi)
+    # The screen's box over the launcher, at 96 dpi and then at 192: BOX_W, BOX_H its size,
+    # BOX_INK the dark pixels of its text and button once painted.
+    BoxAt() {
+        Start SDL_AUDIODRIVER=dummy NIVAFLARE_PRESENT=none
+        Launcher
+        xdotool key Return
+        FindBox() {
+            BOX=
+            for w in $(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null); do
+                [ "$w" = "$LAUNCHER" ] && continue
+                geometry=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
+                eval "$geometry"
+                [ "$WIDTH" -lt 640 ] && BOX=$w && return 0
+            done
+            kill -0 "$PID" 2>/dev/null || fail "the program ended without a box"
+            return 1
+        }
+        Poll 20 FindBox || fail "no message box within 20 s"
+        BOX_W=$WIDTH BOX_H=$HEIGHT
+        Painted() {
+            import -window root "$SHOTS/boxdpi-$1.png" 2>/dev/null || return 1
+            BOX_INK=$(DarkCount "$SHOTS/boxdpi-$1.png" "$X" "$Y" "$WIDTH" "$HEIGHT")
+            [ "${BOX_INK:-0}" -ge 150 ] 2>/dev/null
+        }
+        Poll 10 Painted "$1" || fail "the box at $1 dpi shows no text"
+        kill -TERM "$PID"
+        WaitExit 3
+        [ "$CODE" = 0 ] || fail "SIGTERM with the box up: exit $CODE, wanted 0"
+    }
+    BoxAt 96
+    w1=$BOX_W h1=$BOX_H ink1=$BOX_INK
+    "$RESOURCES" "Xft.dpi:	192" || fail "could not set the X resources"
+    BoxAt 192
+    echo "box: ${w1}x$h1 with $ink1 dark pixels at 96 dpi, ${BOX_W}x$BOX_H with $BOX_INK at 192"
+    [ $((BOX_W - 2 * w1)) -ge -2 ] && [ $((BOX_W - 2 * w1)) -le 2 ] && [ $((BOX_H - 2 * h1)) -ge -2 ] &&
+        [ $((BOX_H - 2 * h1)) -le 2 ] || fail "at 192 dpi the box is ${BOX_W}x$BOX_H, not twice ${w1}x$h1"
+    [ "$BOX_INK" -ge $((3 * ink1)) ] || fail "at 192 dpi the text is not drawn large ($BOX_INK dark pixels, $ink1 at 96)"
+    pass
+    ;;
 saverfail)
-    # A screensaver opens no box: a window that does not exist is one line and exit 1.
-    OPTS="--window-id 0x3fffffe"
-    Start SDL_AUDIODRIVER=dummy
-    WaitExit 10
-    [ "$CODE" = 1 ] || fail "an unusable window: exit $CODE, wanted 1"
-    [ "$(Lines)" = 1 ] && grep -q "Could not open 800x600x16screen" "$WORK/program.log" ||
-        fail "not the one line wanted"
+    # A screensaver opens no box: a window that does not exist is one line naming it, and
+    # exit 1, whether the option or xscreensaver's variable (with --root) names it.
+    for how in "--window-id 0x3fffffe|" "-window-id 0x3fffffe|" "--root|XSCREENSAVER_WINDOW=0x3fffffe"; do
+        OPTS=${how%|*}
+        Start SDL_AUDIODRIVER=dummy ${how#*|}
+        WaitExit 10
+        [ "$CODE" = 1 ] || fail "$how: a window that is not there: exit $CODE, wanted 1"
+        [ "$(Lines)" = 1 ] && grep -q "no X window 0x3fffffe" "$WORK/program.log" ||
+            fail "$how: not one line naming the window: $(cat "$WORK/program.log")"
+    done
     pass
     ;;
 badscreen)

@@ -1,11 +1,12 @@
 #!/bin/bash
 # run-weston.sh -- runs the real program on a Wayland compositor (Weston, nested in a
-# virtual X server) and drives it as a user would: the launcher shows, Enter starts
-# the show, its frames reach the screen, Escape ends it with exit 0.
+# virtual X server) and drives it as a user would: the launcher shows with a title bar,
+# Enter starts the show, its frames reach the screen, Escape ends it with exit 0.
 #
 #   run-weston.sh CASE PROGRAM DATA_DIR SHOT_DIR
 #
-# CASE: native    only WAYLAND_DISPLAY is set: the program speaks Wayland itself
+# CASE: native    only WAYLAND_DISPLAY is set: the program speaks Wayland itself, its title bars
+#                 drawn by libdecor's plugin
 #       xwayland  DISPLAY (Weston's XWayland) and WAYLAND_DISPLAY both, as on a GNOME or
 #                 KDE Wayland session: the program goes through X11
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
@@ -88,6 +89,21 @@ for _ in $(seq $((200 * ${NIVA_TEST_SLOW:-1}))); do
     sleep 0.1
 done
 [ "${face:-0}" -ge 15000 ] || fail "no launcher on Weston's screen within 20 s ($face face-grey pixels)"
+# A title bar above it, either way: libdecor's plugin draws it natively, Weston's window
+# manager for an X window. The launcher's client area is the face grey's bounding box; the
+# strip just above it is neither that grey nor the background (once drawn: polled).
+TitleBar() {
+    import -window root "$SHOT" 2>/dev/null || return 1
+    box=$(convert "$SHOT" -crop "${OUT_W}x$OUT_H+0+0" +repage -fill black +opaque "#$FACE" -format "%@" info: 2>/dev/null)
+    bw=${box%%x*} rest=${box#*x}; bh=${rest%%+*}; rest=${rest#*+}; bx=${rest%%+*}; by=${rest#*+}
+    [ "${by:-0}" -ge 16 ] 2>/dev/null || return 1
+    bar=$(convert "$SHOT" -crop "${bw}x12+$bx+$((by - 14))" +repage -fuzz 6% -fill magenta -opaque "#203050" \
+        -opaque "#$FACE" -fill white +opaque magenta -fill black -opaque magenta -colorspace gray \
+        -format "%[fx:round(100*mean)]" info: 2>/dev/null)
+    [ "${bar:-0}" -ge 60 ] 2>/dev/null
+}
+Poll 10 TitleBar || fail "no title bar above the launcher (${bar:-no} % of the strip drawn; client area ${box:-none})"
+echo "title bar above the launcher's ${bw}x$bh client area at $bx,$by: $bar % of the strip drawn"
 if [ "$CASE" = xwayland ]; then
     # Through X11: the launcher is an X window of XWayland's.
     DISPLAY=$XW xdotool search --name "^$TITLE\$" >/dev/null || fail "the launcher is no X window on XWayland"

@@ -34,6 +34,11 @@ cat "$WORK/remarks.log"
 
 dpkg-deb -x "$DEB" "$WORK/root"
 R=$WORK/root/usr
+# The card's player goes with the package, and the installed renderer finds it.
+[ -f "$R/share/nivaflare/card-player.html" ] || fail "no card player in the package (make web builds it)"
+env -u NIVAFLARE_CARD_PLAYER "$R/games/nivaflare-render" --card "$WORK/card.html" --greeting 'HAPPY NEW YEAR' ||
+    fail "the installed renderer cannot write a card"
+grep -q '"cells": "' "$WORK/card.html" || fail "the installed renderer's card has no greeting"
 metainfo=$(ls "$R"/share/metainfo/*.metainfo.xml 2>/dev/null)
 [ -n "$metainfo" ] || fail "no AppStream metainfo"
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
@@ -47,7 +52,9 @@ grep -q '<command arg="--root"/>' "$R/share/xscreensaver/config/nivaflare.xml" |
 for setting in 'arg-set="--sound"' 'arg-set="--midnight"' 'arg="--greeting %"'; do
     grep -q -- "$setting" "$R/share/xscreensaver/config/nivaflare.xml" || fail "no $setting in the settings"
 done
-dpkg-deb -f "$DEB" Recommends | grep -q 'fonts-noto-cjk' || fail "no CJK font recommended"
+dpkg-deb -f "$DEB" Depends | grep -q 'libdecor-0-plugin-1-cairo' || fail "no libdecor plugin for Wayland's title bars"
+dpkg-deb -f "$DEB" Recommends | grep -q '^fonts-droid-fallback | fonts-noto-cjk' ||
+    fail "not the small CJK font recommended first: $(dpkg-deb -f "$DEB" Recommends)"
 [ -L "$R/libexec/xscreensaver/nivaflare" ] || fail "no hack in /usr/libexec/xscreensaver"
 [ "$(readlink -m "$R/libexec/xscreensaver/$(readlink "$R/libexec/xscreensaver/nivaflare")")" = "$R/games/nivaflare" ] ||
     fail "the hack does not lead to the program"

@@ -5,6 +5,7 @@
 #include "kit/input.h"
 #include "kit/offscreen.h"
 #include "render_atomic.h"
+#include "show/greeting_card.h"
 #include "render_options.h"
 #include "render_outputs.h"
 #include "render_patterns.h"
@@ -227,6 +228,11 @@ int main(int argc, char** argv)
         return 2;
     }
     midnightMode = options.greeting.midnight ? 1 : 0;
+    if (!options.cardFile.empty()) {
+        if (!WriteGreetingCard(options.cardFile, greetingPatterns, options.greeting.midnight, false, &error))
+            return Error(error);
+        return 0;
+    }
     // Every output path is fixed against the folder the user is in, before the data folder
     // becomes the current one.
     if (!ResolveOutputPaths(&options, &error))

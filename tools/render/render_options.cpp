@@ -214,6 +214,12 @@ bool SetPatternsOut(void* s, const char* value, std::string* why)
     return NamesAPath("patterns-out", value, why);
 }
 
+bool SetCard(void* s, const char* value, std::string* why)
+{
+    Render(s)->cardFile = value;
+    return NamesAPath("card", value, why);
+}
+
 bool SetFps(void* s, const char* value, std::string* why)
 {
     int fps = 0;
@@ -291,6 +297,9 @@ const OptionRow table[] = {
      "pops the cork in frame 4500)",
      SetClock},
     {"patterns-out", "DIR", "write the 121 patterns the show uses as\nDIR/mess0.png .. mess120.png", SetPatternsOut},
+    {"card", "FILE.html", "write a greeting card instead: one HTML file that plays\n"
+                          "the show in a browser, offline, with the greeting\n"
+                          "and --midnight given here", SetCard},
 };
 const OptionRow answered[] = {
     {"help", nullptr, "this text (-h too)", nullptr},
@@ -355,6 +364,11 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     }
     if (o->clock && o->year) {
         *error = "--clock and --year cannot be combined: the clock sets the year";
+        return false;
+    }
+    if (!o->cardFile.empty() && (!o->pngDir.empty() || !o->wavFile.empty() || !o->videoFile.empty() ||
+                                 !o->traceFile.empty() || !o->patternsDir.empty())) {
+        *error = "--card writes a card alone: no --png, --wav, --video, --trace or --patterns-out with it";
         return false;
     }
     if (o->pngFramesGiven && o->pngDir.empty()) {

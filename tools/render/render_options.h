@@ -29,6 +29,7 @@ struct RenderOptions {
     GreetingOptions greeting;             // --greeting, --greeting-file, --midnight
     int64_t clock = 0;                    // --clock: the local date and time at start, seconds since 1970
     std::string patternsDir;              // --patterns-out
+    std::string cardFile;                 // --card: a greeting card for the browser, instead of a run
     int fps = 0;                          // --fps; 0: the video kind's own rate
     int from = -1, to = -1;               // --from, --to: a GIF's stretch of frames; -1: the default
     int gifLimitMb = 10;                  // --gif-limit: a GIF is made smaller until it fits

@@ -1,0 +1,48 @@
+// font_faces_web.cpp -- the faces in the browser: the sans font the player carries
+// (the desktop's DejaVu Sans, so the launcher reads as it does there) and no fallback;
+// a greeting character the pixel face and that font lack is refused with its reason.
+#include "kit/internal/font_faces.h"
+#include "kit/internal/groups.h"
+#include <map>
+
+namespace kit {
+
+#define WEB_SANS_FONT "/fonts/DejaVuSans.ttf"
+
+static bool tried = false;
+static FT_Library library = nullptr;
+static FT_Face primary = nullptr;
+static std::map<FT_Face, int> pixels;
+
+FT_Face FontPrimaryFace()
+{
+    if (!tried) {
+        tried = true;
+        if (FT_Init_FreeType(&library) != 0)
+            library = nullptr;
+        else if (!IsRegularFile(WEB_SANS_FONT) || FT_New_Face(library, WEB_SANS_FONT, 0, &primary) != 0)
+            primary = nullptr;
+    }
+    return primary;
+}
+
+FT_Face FontFaceFor(uint32_t c)
+{
+    FT_Face face = FontPrimaryFace();
+    return face && FT_Get_Char_Index(face, c) != 0 ? face : nullptr;
+}
+
+bool FontSetPixels(FT_Face face, int size)
+{
+    int& current = pixels[face];
+    if (current == size)
+        return true;
+    if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)size) != 0) {
+        current = 0;
+        return false;
+    }
+    current = size;
+    return true;
+}
+
+} // namespace kit
