@@ -6,6 +6,7 @@
 #include <sstream>
 
 extern const unsigned char pixelFaceText[];   // common/pixel_face.txt, embedded by the build
+extern const unsigned char pixelFaceNarrowText[];   // common/pixel_face_narrow.txt, the same way
 
 uint32_t NextCodePoint(const std::string& text, size_t* at)
 {
@@ -96,17 +97,25 @@ bool ParsePixelFace(const char* text, PixelFace* out, std::string* error)
     return true;
 }
 
+static PixelFace ReadCompiledFace(const unsigned char* text)
+{
+    PixelFace face;
+    std::string error;
+    if (!ParsePixelFace((const char*)text, &face, &error)) {
+        std::fprintf(stderr, "nivaflare: the compiled-in %s\n", error.c_str());
+        std::abort();                         // a broken face is a build fault, caught by the tests
+    }
+    return face;
+}
+
 const PixelFace& ThePixelFace()
 {
-    static PixelFace face;
-    static bool read = false;
-    if (!read) {
-        std::string error;
-        if (!ParsePixelFace((const char*)pixelFaceText, &face, &error)) {
-            std::fprintf(stderr, "nivaflare: the compiled-in %s\n", error.c_str());
-            std::abort();                     // a broken face is a build fault, caught by the tests
-        }
-        read = true;
-    }
+    static const PixelFace face = ReadCompiledFace(pixelFaceText);
+    return face;
+}
+
+const PixelFace& TheNarrowPixelFace()
+{
+    static const PixelFace face = ReadCompiledFace(pixelFaceNarrowText);
     return face;
 }

@@ -23,6 +23,9 @@ bool ParsePixelFace(const char* text, PixelFace* out, std::string* error);
 
 // The compiled-in face, parsed on first use.
 const PixelFace& ThePixelFace();
+// The same letters narrower (common/pixel_face_narrow.txt), for a line too wide for the
+// screen in the other.
+const PixelFace& TheNarrowPixelFace();
 
 // The next code point of UTF-8 text at *at, which moves past it; 0xFFFD for a bad byte.
 uint32_t NextCodePoint(const std::string& text, size_t* at);

@@ -150,7 +150,8 @@ static int LetterCount(const std::string& phrase)
 // Every line break of the phrase at one em, judged by its exact ink box from the glyphs'
 // measures (prefix and suffix extremes, so each break costs the same whatever the length),
 // and only those that fit rendered; the narrowest that fits wins, the first of equals.
-static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std::vector<std::string>* bestLines)
+static bool BestAtSize(const std::string& phrase, int pixels, int maxWidth, bool oneLine, Layout* best,
+                       std::vector<std::string>* bestLines)
 {
     std::vector<TextGlyphInk> glyphs;
     if (!TextMeasureLine(phrase.c_str(), pixels, &glyphs))
@@ -184,14 +185,16 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
         after[i].Add(pen[i], glyphs[i]);
     }
     const Box& whole = after[0];
-    if (!whole.Empty() && whole.Width() <= PATTERN_COLUMNS && whole.Height() <= PATTERN_ROWS) {
+    if (!whole.Empty() && whole.Width() <= maxWidth && whole.Height() <= PATTERN_ROWS) {
         Layout layout;
-        if (LayOut({phrase}, pixels, &layout)) {
+        if (LayOut({phrase}, pixels, &layout) && layout.width <= maxWidth) {
             *best = std::move(layout);
             *bestLines = {phrase};
             return true;
         }
     }
+    if (oneLine)
+        return false;
     struct Candidate {
         int width;
         size_t at;                            // byte of the break
@@ -213,7 +216,7 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
         if (first.Empty() || second.Empty())
             continue;
         int width = std::max(first.Width(), second.Width());
-        if (width <= PATTERN_COLUMNS && first.Height() + GREETING_LINE_GAP + second.Height() <= PATTERN_ROWS)
+        if (width <= maxWidth && first.Height() + GREETING_LINE_GAP + second.Height() <= PATTERN_ROWS)
             candidates.push_back({width, i});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -223,13 +226,29 @@ static bool BestAtSize(const std::string& phrase, int pixels, Layout* best, std:
         if (first.empty() || second.empty())
             continue;
         Layout layout;
-        if (LayOut({first, second}, pixels, &layout)) {
+        if (LayOut({first, second}, pixels, &layout) && layout.width <= maxWidth) {
             *best = std::move(layout);
             *bestLines = {first, second};
             return true;
         }
     }
     return false;
+}
+
+// Whether a rendering keeps its strokes apart: two strokes that touch make full 2 x 2
+// blocks of ink, which blur into one as the sparks fly apart. The fonts' hinting draws
+// some CJK stems two cells wide at these ems, which makes blocks too; a quarter of the
+// sparks in blocks is where strokes start to merge.
+static bool StrokesApart(const Layout& layout)
+{
+    int blocks = 0;
+    for (const TextMask& mask : layout.lines)
+        for (int y = 0; y + 1 < mask.height; y++)
+            for (int x = 0; x + 1 < mask.width; x++) {
+                const uint8_t* row = &mask.ink[(size_t)y * mask.width + x];
+                blocks += row[0] && row[1] && row[mask.width] && row[mask.width + 1];
+            }
+    return blocks * 4 <= layout.sparks;
 }
 
 // One line in the pixel face: its sparks with x from the pen's start and y from the
@@ -239,9 +258,8 @@ struct FaceLine {
     int width = 0, top = 0, bottom = 0;       // columns; ink rows [top, bottom)
 };
 
-static bool FaceLayOut(const std::string& line, FaceLine* out)
+static bool FaceLayOut(const PixelFace& face, const std::string& line, FaceLine* out)
 {
-    const PixelFace& face = ThePixelFace();
     *out = FaceLine();
     int pen = 0, top = 1 << 20, bottom = -(1 << 20);
     bool first = true;
@@ -279,55 +297,68 @@ static bool FaceLayOut(const std::string& line, FaceLine* out)
     return true;
 }
 
-// The phrase in the pixel face, one line if it fits, else the narrowest two-line break
-// (at a blank, or between any two letters of a phrase without one); false when the face
-// lacks a letter or no layout fits the field and the sparks of a burst.
+// The phrase in the pixel face: of the layouts (one line, or a two-line break at a blank,
+// or between any two letters of a phrase without one) in either face, first those whose
+// lines stay on the screen for most of the burst (SKY_COLUMNS): one line before two, the
+// wide face before the narrow, of two-line breaks the narrowest; then the others in the
+// wide face, one line first. False when the face lacks a letter or no layout fits the
+// field and the sparks of a burst.
 static bool FacePattern(const std::string& phrase, int index, CellPicture* out)
 {
+    const PixelFace* faces[] = {&ThePixelFace(), &TheNarrowPixelFace()};
     std::vector<std::vector<std::string>> layouts = {{phrase}};
-    std::vector<std::pair<int, std::vector<std::string>>> breaks;
     bool spaced = phrase.find(' ') != std::string::npos;
     for (size_t i = 1; i < phrase.size(); i++) {
         if (((unsigned char)phrase[i] & 0xC0) == 0x80 || (spaced && phrase[i] != ' '))
             continue;
         std::string first = Trim(phrase.substr(0, i)), second = Trim(phrase.substr(i));
-        FaceLine a, b;
-        if (first.empty() || second.empty() || !FaceLayOut(first, &a) || !FaceLayOut(second, &b))
-            continue;
-        breaks.push_back({std::max(a.width, b.width), {first, second}});
+        if (!first.empty() && !second.empty())
+            layouts.push_back({first, second});
     }
-    std::stable_sort(breaks.begin(), breaks.end(),
-                     [](const std::pair<int, std::vector<std::string>>& a,
-                        const std::pair<int, std::vector<std::string>>& b) { return a.first < b.first; });
-    for (auto& k : breaks)
-        layouts.push_back(k.second);
-    const PixelFace& face = ThePixelFace();
-    for (const std::vector<std::string>& lines : layouts) {
-        std::vector<FaceLine> laid(lines.size());
-        int width = 0, height = 0, sparks = 0;
-        bool ok = true;
-        for (size_t k = 0; k < lines.size() && ok; k++) {
-            ok = FaceLayOut(lines[k], &laid[k]);
-            width = std::max(width, laid[k].width);
-            height += (k ? face.line : 0) + laid[k].bottom - laid[k].top;
-            sparks += (int)laid[k].cells.size();
+    struct Candidate {
+        const PixelFace* face;
+        std::vector<FaceLine> laid;
+        int width, height, sparks;
+        std::vector<int> rank;
+    };
+    std::vector<Candidate> candidates;
+    for (int f = 0; f < 2; f++)
+        for (const std::vector<std::string>& lines : layouts) {
+            Candidate c{faces[f], std::vector<FaceLine>(lines.size()), 0, 0, 0, {}};
+            bool ok = true;
+            for (size_t k = 0; k < lines.size() && ok; k++) {
+                ok = FaceLayOut(*c.face, lines[k], &c.laid[k]);
+                c.width = std::max(c.width, c.laid[k].width);
+                c.height += (k ? c.face->line : 0) + c.laid[k].bottom - c.laid[k].top;
+                c.sparks += (int)c.laid[k].cells.size();
+            }
+            if (!ok || c.width > PATTERN_COLUMNS || c.height > PATTERN_ROWS || c.sparks > BURST_SPARKS)
+                continue;
+            if (c.width <= SKY_COLUMNS)
+                c.rank = {0, (int)lines.size(), f, c.width};
+            else if (f == 0)
+                c.rank = {1, (int)lines.size(), c.width};
+            else
+                continue;
+            candidates.push_back(std::move(c));
         }
-        if (!ok || width > PATTERN_COLUMNS || height > PATTERN_ROWS || sparks > BURST_SPARKS)
-            continue;
-        const int* pair = colourPairs[index % COLOUR_PAIRS];
-        out->width = width;
-        out->height = height;
-        out->cells.assign((size_t)width * height, 0);
-        int top = 0;
-        for (size_t k = 0; k < laid.size(); k++) {
-            int left = (width - laid[k].width) / 2;
-            for (auto cell : laid[k].cells)
-                out->cells[(size_t)(top + cell.second - laid[k].top) * width + left + cell.first] = pair[k % 2];
-            top += laid[k].bottom - laid[k].top + face.line;
-        }
-        return true;
+    if (candidates.empty())
+        return false;
+    const Candidate& best = *std::min_element(candidates.begin(), candidates.end(),
+                                              [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
+    const int* pair = colourPairs[index % COLOUR_PAIRS];
+    out->width = best.width;
+    out->height = best.height;
+    out->cells.assign((size_t)best.width * best.height, 0);
+    int top = 0;
+    for (size_t k = 0; k < best.laid.size(); k++) {
+        const FaceLine& line = best.laid[k];
+        int left = (best.width - line.width) / 2;
+        for (auto cell : line.cells)
+            out->cells[(size_t)(top + cell.second - line.top) * best.width + left + cell.first] = pair[k % 2];
+        top += line.bottom - line.top + best.face->line;
     }
-    return false;
+    return true;
 }
 
 bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out, std::string* error)
@@ -382,8 +413,19 @@ bool MakeGreetingPattern(const std::string& phrase, int index, CellPicture* out,
     // Largest em first; at one em, one line before two, and of two the best balanced.
     Layout best;
     std::vector<std::string> bestLines;
+    // First every em at which the lines stay on the screen for most of the burst and
+    // the glyphs are tall enough for their strokes to stand apart, then every em at which
+    // the phrase fits the field at all.
+    // One line before two at these ems: two lines are twice as tall, and a burst high in
+    // the sky soon spreads them past the top.
+    for (bool oneLine : {true, false})
+        for (int pixels = GREETING_TALL_MAX_PIXELS; pixels >= GREETING_TALL_MIN_PIXELS && bestLines.empty(); pixels--)
+            if (BestAtSize(phrase, pixels, SKY_COLUMNS, oneLine, &best, &bestLines) && !StrokesApart(best))
+                bestLines.clear();
     for (int pixels = GREETING_MAX_PIXELS; pixels >= GREETING_MIN_PIXELS && bestLines.empty(); pixels--)
-        BestAtSize(phrase, pixels, &best, &bestLines);
+        BestAtSize(phrase, pixels, SKY_COLUMNS, false, &best, &bestLines);
+    for (int pixels = GREETING_MAX_PIXELS; pixels >= GREETING_MIN_PIXELS && bestLines.empty(); pixels--)
+        BestAtSize(phrase, pixels, PATTERN_COLUMNS, false, &best, &bestLines);
     if (bestLines.empty()) {
         *error = tooLong;
         return false;

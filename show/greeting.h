@@ -8,6 +8,11 @@
 
 #define GREETING_MIN_PIXELS 10   // the smallest em at which letters still read as sparks
 #define GREETING_MAX_PIXELS 15   // above this hinted stems grow two cells wide
+// Tried first: ems at which a CJK character stands 16 rows or more, so its strokes have
+// a row between them; taken only where the line stays on the screen and the strokes stay
+// apart.
+#define GREETING_TALL_MIN_PIXELS 17
+#define GREETING_TALL_MAX_PIXELS 22
 
 // Phrases of a --greeting text (split on '|') or of a file (one a line), trimmed;
 // blank ones are dropped.

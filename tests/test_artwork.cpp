@@ -26,7 +26,7 @@ std::vector<Expected> AllImages()
 {
     std::vector<Expected> all = {
         {"sprite-0.jpg", 800, 510, JPEG_BASELINE},   {"sprite-2.jpg", 800, 600, JPEG_PROGRESSIVE},
-        {"sprite-11.png", 128, 128, PNG_RGB},        {"sprite-39.jpg", 128, 128, JPEG_BASELINE},
+        {"sprite-11.png", 128, 128, PNG_RGB},        {"sprite-39.jpg", 512, 512, JPEG_BASELINE},
         {"sprite-100.jpg", 800, 386, JPEG_PROGRESSIVE}, {"sprite-101.jpg", 120, 144, JPEG_BASELINE},
         {"sprite-102.jpg", 299, 97, JPEG_BASELINE},  {"sprite-103.jpg", 123, 136, JPEG_BASELINE},
         {"sprite-274.png", 77, 88, PNG_RGB},         {"sprite-275.png", 64, 64, PNG_RGB},
@@ -736,26 +736,39 @@ TEST(Artwork, TheLitWindowIsBrighterThanTheMoonlitSnow)
 TEST(Artwork, FlashIsAWhiteDiscWithRaysOnBlack)
 {
     kit::Image flash = Decode("sprite-39.jpg");
-    ASSERT_EQ(flash.width, 128);
-    for (int i = 0; i < 128; i++)
-        for (auto xy : {std::make_pair(i, 0), std::make_pair(i, 127), std::make_pair(0, i), std::make_pair(127, i)})
+    // At least as large as the flash is first drawn (482 px), so it is never stretched.
+    ASSERT_GE(flash.width, 482);
+    ASSERT_EQ(flash.height, flash.width);
+    const int n = flash.width, c = n / 2;
+    const double k = n / 128.0;                          // pixels per unit of a 128 px flash
+    for (int i = 0; i < n; i++)
+        for (auto xy : {std::make_pair(i, 0), std::make_pair(i, n - 1), std::make_pair(0, i), std::make_pair(n - 1, i)})
             EXPECT_EQ(At565(flash, xy.first, xy.second), 0);
-    // A white disc about 15 pixels across.
-    for (int d = -5; d <= 5; d++) {
-        EXPECT_GE(At(flash, 64 + d, 64).g, 235);
-        EXPECT_GE(At(flash, 64, 64 + d).g, 235);
+    // A white disc about 15 units across.
+    for (int d = (int)(-5 * k); d <= (int)(5 * k); d++) {
+        EXPECT_GE(At(flash, c + d, c).g, 235);
+        EXPECT_GE(At(flash, c, c + d).g, 235);
     }
-    // Rays: on a ring well outside the disc, light comes and goes around the circle.
-    int peaks = 0;
+    // Rays: on a ring well outside the disc, light comes and goes around the circle, and
+    // each ray is several pixels wide: smooth, no step between neighbouring pixels across
+    // it larger than half the ring's brightest.
+    int peaks = 0, top = 0, step = 0;
     bool lit = false;
-    for (int a = 0; a < 720; a++) {
-        double t = a * 3.14159265358979 / 360;
-        Rgb p = At(flash, (int)(64 + 30 * std::cos(t)), (int)(64 + 30 * std::sin(t)));
+    int last = -1;
+    const int samples = (int)(2 * 3.14159265358979 * 30 * k);
+    for (int a = 0; a < samples; a++) {
+        double t = a * 2 * 3.14159265358979 / samples;
+        Rgb p = At(flash, (int)std::lround(c + 30 * k * std::cos(t)), (int)std::lround(c + 30 * k * std::sin(t)));
         bool now = p.g > 40;
         peaks += now && !lit;
         lit = now;
+        top = std::max(top, (int)p.g);
+        if (last >= 0)
+            step = std::max(step, std::abs((int)p.g - last));
+        last = p.g;
     }
     EXPECT_GE(peaks, 12);
+    EXPECT_LE(step * 2, top) << "a ray's edge steps by " << step << " of " << top;
 }
 
 TEST(Artwork, IconIsALightBlueSnowflakeOnWhite)

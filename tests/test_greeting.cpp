@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,11 +71,12 @@ TEST(Greeting, PhrasesAreSparkCellsThatReadAsStrokes)
         size_t lines;
     } cases[] = {
         {"HAPPY 2027", 1},
-        {"ANNA AND TOM", 1},
-        {"С НОВЫМ ГОДОМ", 1},                               // Cyrillic, in the pixel face
+        {"ANNA AND TOM", 2},                                 // one line would leave the screen
+        {"GOODBYEYES", 1},                                   // ten letters stay on one
+        {"С НОВЫМ ГОДОМ", 2},                               // Cyrillic, in the pixel face
         {"ЁЛКА", 1},                                         // Cyrillic, one line
-        {"Καλή χρονιά", 1},                                  // Greek
-        {"新年快乐", 1},                                     // CJK, from a fallback font
+        {"Καλή χρονιά", 2},                                  // Greek
+        {"新年快乐", 1},                                     // CJK, from a fallback font, 16 rows
         {"A VERY HAPPY NEW YEAR TO ALL OF YOU", 2},
         {"ЗДРАВСТВУЙ, НОВЫЙ ГОД!", 2},
     };
@@ -127,7 +129,7 @@ TEST(Greeting, EachLineIsOneColourOfThePhrasesPair)
         int first, second;
     } cases[] = {
         {"II I", 0, 1, SPARK_YELLOW, 0},                                 // the pixel face
-        {"ANNA AND TOM", 3, 1, SPARK_RED, 0},
+        {"ANNA AND TOM", 3, 2, SPARK_RED, SPARK_YELLOW},
         {"HAPPY NEW YEAR TO ANNA AND TOM", 4, 2, SPARK_GREEN, SPARK_CYAN},  // the face, in two lines
         {"A VERY HAPPY NEW YEAR TO ALL OF YOU", 1, 2, SPARK_CYAN, SPARK_WHITE},  // too wide for it: FreeType
         {"新年快乐", 6, 1, SPARK_ORANGE, 0},                              // a script the face lacks
@@ -200,10 +202,11 @@ TEST(Greeting, LatinCyrillicAndGreekAreDrawnInThePixelFaceAndTheRestByTheFonts)
         ASSERT_FALSE(glyph.empty()) << c.letter << " is in the face";
         EXPECT_EQ(Shape(Pattern(c.letter)), glyph) << c.letter;
     }
-    // Whole phrases: capitals as tall as the face's, the same sparks in small letters.
+    // Whole phrases: every line's capitals as tall as the face's, the same sparks in small letters.
     for (const char* phrase : {"С НОВЫМ ГОДОМ", "ΚΑΛΗ ΧΡΟΝΙΑ", "ANNA AND TOM"}) {
         CellPicture p = Pattern(phrase);
-        EXPECT_EQ(p.height, ThePixelFace().height) << phrase;
+        for (auto run : InkRowRuns(p))
+            EXPECT_EQ(run.second - run.first + 1, ThePixelFace().height) << phrase;
     }
     EXPECT_EQ(Shape(Pattern("Καλή χρονιά")), Shape(Pattern("ΚΑΛΗ ΧΡΟΝΙΑ")));
     EXPECT_EQ(Shape(Pattern("Anna and Tom")), Shape(Pattern("ANNA AND TOM")));
@@ -211,7 +214,7 @@ TEST(Greeting, LatinCyrillicAndGreekAreDrawnInThePixelFaceAndTheRestByTheFonts)
     EXPECT_EQ(ThePixelFace().glyphs.count(0x65B0), 0u);
     CellPicture cjk = Pattern("新年");
     bool fromFonts = false;
-    for (int pixels = GREETING_MIN_PIXELS; pixels <= GREETING_MAX_PIXELS && !fromFonts; pixels++) {
+    for (int pixels = GREETING_MIN_PIXELS; pixels <= GREETING_TALL_MAX_PIXELS && !fromFonts; pixels++) {
         TextMask mask;
         ASSERT_TRUE(TextRenderLine("新年", pixels, &mask));
         if (mask.width != cjk.width || mask.height != cjk.height)
@@ -243,6 +246,93 @@ TEST(Greeting, TheShowsOwnWordsAreInTheSameFace)
                     file.insert({x, y});
             }
         EXPECT_EQ(Shape(Pattern(c.text)), file) << "mess" << c.pattern << " " << c.text;
+    }
+}
+
+// CJK characters stand at least 16 rows, with their strokes apart: few full 2 x 2 blocks
+// of ink, where two strokes would blur into one.
+TEST(Greeting, CjkCharactersAreTallWithTheirStrokesApart)
+{
+    for (const char* phrase : {"新年快乐", "恭喜发财", "新年"}) {
+        CellPicture p = Pattern(phrase);
+        int blocks = 0;
+        for (int y = 0; y + 1 < p.height; y++)
+            for (int x = 0; x + 1 < p.width; x++)
+                blocks += Cell(p, x, y) && Cell(p, x + 1, y) && Cell(p, x, y + 1) && Cell(p, x + 1, y + 1);
+        for (auto run : InkRowRuns(p))
+            EXPECT_GE(run.second - run.first + 1, 16) << phrase;
+        EXPECT_LE(blocks * 4, Sparks(p)) << phrase;
+    }
+}
+
+// The sparks of message pattern n as the burst table holds them.
+static int MessageSparks(int n)
+{
+    int sparks = 0;
+    for (int x = 0; x < 128; x++)
+        for (int y = 0; y < 48; y++)
+            sparks += BurstPatternTable[x][y][n] != 0;
+    return std::min(sparks, 511);
+}
+
+// The message bursts as the show draws them: every spark quad of a line of ten letters
+// is still on the 800 x 600 screen when its burst is 100 frames old, for the show's own
+// words (THE NEW YEAR) and for a greeting's.
+TEST(Greeting, LinesOfTenLettersStayOnTheScreenUntilTheBurstIs100FramesOld)
+{
+    struct Case {
+        const char* greeting;
+        int bursts;                                   // message bursts to look at
+    } cases[] = {{"", 2}, {"GOODBYEYES|SNOWFLAKES|HAPPY 2027|WONDERLAND|ANNA AND TOM|MOONLIGHTS", 6}};
+    for (const Case& c : cases) {
+        ResetShowState();
+        std::string error;
+        if (*c.greeting) {
+            ASSERT_TRUE(MakeGreeting(c.greeting, '|', "--greeting", 0, &greetingPatterns, &error)) << error;
+        }
+        ShowRunOptions o;
+        o.escapeAt = 2563 + 250 * c.bursts + 120;
+        o.keepCall = [](const kit::TraceEntry& e) { return e.call.rfind("Quad", 0) == 0; };
+        ShowRun run = RunShowOffscreen(o);
+        // Each rocket's batch: whether it draws the first flash, its particle quads' boxes.
+        struct Batch {
+            bool flash = false;
+            int draws = 0, left = INT_MAX, right = INT_MIN;
+        };
+        std::map<int, std::vector<Batch>> batches;
+        int width = 0;
+        for (const kit::TraceEntry& e : run.calls) {
+            if (e.call == "QuadBegin")
+                batches[e.frame].push_back(Batch());
+            if (batches[e.frame].empty())
+                continue;
+            Batch& b = batches[e.frame].back();
+            if (e.call == "QuadSetSize") {
+                width = (int)Arg(e, 1);
+                b.flash = b.flash || (Arg(e, 0) == 39 && width == 482);
+            } else if (e.call == "QuadDraw" && Arg(e, 0) != 39 && Arg(e, 0) != 0) {
+                b.draws++;
+                b.left = std::min(b.left, (int)Arg(e, 1));
+                b.right = std::max(b.right, (int)Arg(e, 1) + width);
+            }
+        }
+        // A message burst is the batch that draws the first flash and two quads for each
+        // spark of the next message pattern; 100 frames on, the batch with as many quads.
+        int seen = 0;
+        for (auto& [frame, list] : batches)
+            for (const Batch& b : list) {
+                if (!b.flash || seen >= c.bursts || b.draws != 2 * MessageSparks(seen))
+                    continue;
+                const Batch* later = nullptr;
+                for (const Batch& l : batches[frame + 100])
+                    later = l.draws == b.draws ? &l : later;
+                ASSERT_NE(later, nullptr) << "burst at " << frame << " is still there";
+                EXPECT_GE(later->left, 0) << c.greeting << " burst at " << frame;
+                EXPECT_LE(later->right, 800) << c.greeting << " burst at " << frame;
+                seen++;
+            }
+        EXPECT_GE(seen, c.bursts) << c.greeting;
+        greetingPatterns.clear();
     }
 }
 

@@ -48,8 +48,13 @@ RAY = 0.10           # strength of a ray next to the core
 # The second and third glows of a family are only rocket heads and trails, which
 # fly alone: they are brighter, with a hotter middle, so a rocket reads as a
 # spark of fire with a tail and not as a dim patch.
-VARIANT_GAIN = (1.0, 1.5, 1.5)
-VARIANT_CORE = (CORE, 0.34, 0.34)
+# Their light stays flat further out and their middle is only a little hotter, so the
+# beads of a trail, drawn 4 to 22 px wide a few pixels apart, run into one streak
+# instead of a row of hot points; flat that far, they are held a little dimmer, so a
+# head does not become a bright disc.
+VARIANT_GAIN = (1.0, 1.2, 1.2)
+VARIANT_CORE = (CORE, 0.24, 0.24)
+VARIANT_SHELF = ((SHELF_FROM, SHELF_TO), (9.0, 13.0), (9.0, 13.0))
 
 
 def full(colour):
@@ -76,26 +81,26 @@ def fade_out(r, start, end):
     return 1.0 - t * t * (3.0 - 2.0 * t)
 
 
-def glow_light(r, core_share=CORE):
+def glow_light(r, core_share=CORE, shelf_from=SHELF_FROM, shelf_to=SHELF_TO):
     """(core, halo) light at radius r. The halo is a broad soft disc that holds
     half its light out to half the edge, so a spark on screen is a patch of light
     several pixels across and not a bead; it is dim on its own and bright only
     where sparks gather. The core is a small rise in the middle that marks each
     spark's place without becoming a hot white point."""
-    shelf = 1.0 - fade_out(r, SHELF_FROM, SHELF_TO)
+    shelf = 1.0 - fade_out(r, shelf_from, shelf_to)
     halo = LEVEL * (SHELF * (1.0 - shelf) + (1.0 - SHELF) * max(0.0, 1.0 - (r / EDGE) ** 2))
     core = core_share * math.exp(-(r / CORE_RADIUS) ** 2)
     return core, halo
 
 
-def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength, core_share):
+def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength, core_share, shelf):
     """halo and core are colours with their largest channel at 255; the light is
     those colours scaled, never mixed toward white."""
     dx, dy = x - cx, y - cy
     r = math.hypot(dx, dy)
     if r >= EDGE:
         return (0.0, 0.0, 0.0)
-    core_light, halo_light = glow_light(r, core_share)
+    core_light, halo_light = glow_light(r, core_share, *shelf)
     angle = math.atan2(dy, dx)
     ray_light = 0.0
     for k in range(rays):
@@ -112,7 +117,7 @@ def glow_pixel(x, y, cx, cy, halo, core, rays, turn, strength, core_share):
     return tuple(out)
 
 
-def render_glow(halo, core, rays, turn, strength, core_share, size=32, samples=4):
+def render_glow(halo, core, rays, turn, strength, core_share, shelf, size=32, samples=4):
     cx = cy = size / 2.0
     pixels = []
     for py in range(size):
@@ -122,7 +127,7 @@ def render_glow(halo, core, rays, turn, strength, core_share, size=32, samples=4
             for sy in range(samples):
                 for sx in range(samples):
                     v = glow_pixel(px + (sx + 0.5) / samples, py + (sy + 0.5) / samples, cx, cy,
-                                   halo, core, rays, turn, strength, core_share)
+                                   halo, core, rays, turn, strength, core_share, shelf)
                     for i in range(3):
                         acc[i] += v[i]
             # Too bright a pixel is scaled down whole, so its hue holds where one
@@ -145,14 +150,21 @@ class Lcg:
         return self.state / 0x7FFFFFFF
 
 
-def render_flash(size=128, samples=2):
+# The flash is first drawn 482 px wide, so its picture is 512 px: at least as large as it
+# is shown, its thin rays are drawn and not stretched from a small picture into steps.
+# It is laid out in units of a 128-pixel square, FLASH_SCALE pixels each.
+FLASH_SIZE = 512
+FLASH_SCALE = FLASH_SIZE / 128.0
+
+
+def render_flash(size=FLASH_SIZE, samples=1):
     rng = Lcg(2027)
     rays = []
     count = 44
     for k in range(count):
         phi = (k + rng.next() * 0.7) * math.pi * 2 / count
         length = 34 + rng.next() * 30          # how far the ray reaches, pixels
-        width = 0.35 + rng.next() * 0.45       # half-width, pixels
+        width = 0.5 + rng.next() * 0.45        # half-width, units of the 128 px layout
         strength = 0.35 + rng.next() * 0.65
         rays.append((phi, length, width, strength))
     cx = cy = size / 2.0
@@ -163,8 +175,8 @@ def render_flash(size=128, samples=2):
             acc = [0.0, 0.0, 0.0]
             for sy in range(samples):
                 for sx in range(samples):
-                    dx = px + (sx + 0.5) / samples - cx
-                    dy = py + (sy + 0.5) / samples - cy
+                    dx = (px + (sx + 0.5) / samples - cx) / FLASH_SCALE
+                    dy = (py + (sy + 0.5) / samples - cy) / FLASH_SCALE
                     r = math.hypot(dx, dy)
                     window = smooth_window(r, 62.5)
                     if window == 0.0:
@@ -196,7 +208,8 @@ def main():
     for _, halos, core_tint, strength in FAMILIES:
         for variant, halo in enumerate(halos):
             image = render_glow(full(halo), full(core_tint or halo), RAY_COUNTS[variant], 0.3 + 0.5 * variant,
-                                strength * VARIANT_GAIN[variant], VARIANT_CORE[variant] / VARIANT_GAIN[variant])
+                                strength * VARIANT_GAIN[variant], VARIANT_CORE[variant] / VARIANT_GAIN[variant],
+                                VARIANT_SHELF[variant])
             pngio.write_ppm(os.path.join(out, "sprite-%d.ppm" % slot), image)
             slot += 1
     pngio.write_ppm(os.path.join(out, "sprite-39.ppm"), render_flash())

@@ -1,8 +1,11 @@
-"""The show's pixel face for the message bursts, read from common/pixel_face.txt, the
-one file that defines its glyphs (the show compiles the same file in for greetings)."""
+"""The show's pixel faces for the message bursts, read from common/pixel_face.txt and
+common/pixel_face_narrow.txt, the files that define their glyphs (the show compiles the
+same files in for greetings)."""
 import os
 
 FACE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "pixel_face.txt")
+NARROW_FACE_FILE = os.path.join(os.path.dirname(FACE_FILE), "pixel_face_narrow.txt")
+SKY_COLUMNS = 68   # the widest line that stays on the screen until its burst is 100 frames old
 
 
 def read_face(path=FACE_FILE):
@@ -41,36 +44,45 @@ def read_face(path=FACE_FILE):
     return glyphs, metrics
 
 
-GLYPHS, _METRICS = read_face()
-HEIGHT = _METRICS["height"]
-LETTER_GAP = _METRICS["gap"]   # empty columns between letters
-SPACE = _METRICS["space"]      # width of a space
-LINE_GAP = _METRICS["line"]    # empty rows between two lines
+class Face:
+    def __init__(self, path):
+        self.glyphs, metrics = read_face(path)
+        self.height = metrics["height"]
+        self.gap = metrics["gap"]        # empty columns between letters
+        self.space = metrics["space"]    # width of a space
+        self.line = metrics["line"]      # empty rows between two lines
+
+    def text_width(self, text):
+        w = 0
+        for i, ch in enumerate(text):
+            w += self.space if ch == " " else self.glyphs[ch][0]
+            if i + 1 < len(text):
+                w += self.gap
+        return w
+
+    def text_rows(self, text):
+        """The rows the line's ink spans, (top, bottom + 1), 0 the capitals' top."""
+        ys = [y for ch in text if ch != " " for _, y in self.glyphs[ch][1]]
+        return min(ys), max(ys) + 1
+
+    def draw_text(self, canvas, text, x, y, colour_of_letter):
+        """Draws text with its capitals' top-left at (x, y); colour_of_letter(i) picks each letter's colour."""
+        for i, ch in enumerate(text):
+            if ch == " ":
+                x += self.space + self.gap
+                continue
+            width, cells = self.glyphs[ch]
+            c = colour_of_letter(i)
+            for k, j in cells:
+                canvas.plot(x + k, y + j, c)
+            x += width + self.gap
 
 
-def text_width(text):
-    w = 0
-    for i, ch in enumerate(text):
-        w += SPACE if ch == " " else GLYPHS[ch][0]
-        if i + 1 < len(text):
-            w += LETTER_GAP
-    return w
+WIDE = Face(FACE_FILE)
+NARROW = Face(NARROW_FACE_FILE)
+GLYPHS = WIDE.glyphs
 
 
-def text_rows(text):
-    """The rows the line's ink spans, (top, bottom + 1), 0 the capitals' top."""
-    ys = [y for ch in text if ch != " " for _, y in GLYPHS[ch][1]]
-    return min(ys), max(ys) + 1
-
-
-def draw_text(canvas, text, x, y, colour_of_letter):
-    """Draws text with its capitals' top-left at (x, y); colour_of_letter(i) picks each letter's colour."""
-    for i, ch in enumerate(text):
-        if ch == " ":
-            x += SPACE + LETTER_GAP
-            continue
-        width, cells = GLYPHS[ch]
-        c = colour_of_letter(i)
-        for k, j in cells:
-            canvas.plot(x + k, y + j, c)
-        x += width + LETTER_GAP
+def face_for(lines):
+    """The wide face when every line fits the screen in it, else the narrow one."""
+    return WIDE if max(WIDE.text_width(t) for t in lines) <= SKY_COLUMNS else NARROW

@@ -3,7 +3,7 @@
 Bursts 1 and 2 say the same thing in two ways and name no year, so the words
 stay true in any year; the show still leaves one of them out in 2005 and 2006.
 """
-from font import LINE_GAP, draw_text, text_rows, text_width
+from font import face_for
 from pixels import Canvas
 
 # (lines, colours): each line in one colour, a word never split into colours, so
@@ -57,19 +57,20 @@ PUNCTUATION = "!,.?"
 
 def message_pattern(n):
     lines, colours = MESSAGE[n]
-    width = max(text_width(t) for t in lines)
-    rows = [text_rows(t) for t in lines]
-    height = sum(b - a for a, b in rows) + (len(lines) - 1) * LINE_GAP
+    face = face_for(lines)
+    width = max(face.text_width(t) for t in lines)
+    rows = [face.text_rows(t) for t in lines]
+    height = sum(b - a for a, b in rows) + (len(lines) - 1) * face.line
     canvas = Canvas(width, height)
     y = 0
     for k, text in enumerate(lines):
-        x = (width - text_width(text)) // 2
+        x = (width - face.text_width(text)) // 2
         colour = colours[k]
         if len(lines) == 1:
             pick = (lambda i, t=text, c=colour: "W" if t[i] in PUNCTUATION else c)
         else:
             pick = (lambda i, c=colour: c)
         top, bottom = rows[k]
-        draw_text(canvas, text, x, y - top, pick)
-        y += bottom - top + LINE_GAP
+        face.draw_text(canvas, text, x, y - top, pick)
+        y += bottom - top + face.line
     return canvas
