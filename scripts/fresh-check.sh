@@ -85,11 +85,13 @@ run_line=$(report "make run" "$p" "$f" "$i" "$run_s")
 
 p=$(packages) f=$(fetched) i=$(installed) t=$(now)
 set +e
-# What make test downloads (its packages, the test media) first, on the network; then make
+# What make test downloads (its packages, the test media, the browser libraries' Debian
+# sources) first, on the network; then make
 # test itself in a network namespace of its own, where nothing else is to download and the
 # X servers of its desktop tests cannot meet another chroot's or this machine's (X's
 # abstract sockets belong to the network namespace, not to the file system).
-in_root sh -c 'cd /root/nivaflare && make setup && tests/fetch-fixtures.sh' >"$root.test.log" 2>&1 &&
+in_root sh -c 'cd /root/nivaflare && make setup && tests/fetch-fixtures.sh && scripts/web/fetch-sources.sh' \
+        >"$root.test.log" 2>&1 &&
     unshare --net chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 \
         sh -c 'ip link set lo up 2>/dev/null; cd /root/nivaflare && make test' >>"$root.test.log" 2>&1
 test=$?
