@@ -92,8 +92,12 @@ set +e
 # abstract sockets belong to the network namespace, not to the file system).
 in_root sh -c 'cd /root/nivaflare && make setup && tests/fetch-fixtures.sh && scripts/web/fetch-sources.sh' \
         >"$root.test.log" 2>&1 &&
-    unshare --net chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 \
-        sh -c 'ip link set lo up 2>/dev/null; cd /root/nivaflare && make test' >>"$root.test.log" 2>&1
+    unshare --net sh -c '
+        # Loopback up from this side: a minimal chroot has no ip, and the browser tests
+        # talk to their browser over 127.0.0.1.
+        ip link set lo up
+        exec chroot "$1" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 \
+            sh -c "cd /root/nivaflare && make test"' sh "$root" >>"$root.test.log" 2>&1
 test=$?
 set -e
 test_line=$(report "make test" "$p" "$f" "$i" "$(($(now) - t))")
