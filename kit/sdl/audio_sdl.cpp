@@ -2,6 +2,7 @@
 // thread, through the master volume (M mutes, + and - step it). Without a device the
 // show goes on silently: each present pulls the mix as far as a device would have by then.
 #include "kit/sdl/backend_sdl.h"
+#include "kit/sdl/desktop_state.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/keys_sdl.h"
 #include "kit/internal/mixer.h"
@@ -17,24 +18,14 @@ namespace kit {
 
 #define AUDIO_BUFFER_FRAMES 1024          // about 23 ms at 44,100 Hz
 #define AUDIO_CHANNELS 2
-#define VOLUME_STEPS 10                   // + and - move a tenth of the way; the top is full volume
 #define SILENT_MAX_FRAMES (MIX_RATE / 4)  // at most this much mixed in one go after a stall
-
-static SDL_AudioDeviceID device = 0;
-static std::string deviceProblem;         // why the last open failed
-static std::atomic<int> volumeStep{VOLUME_STEPS};
-static std::atomic<bool> muted{false};
-static bool silentChosen = false;         // SoundChooseSilent: never open a device
-static bool silentRunning = false;        // playing without a device
-static Uint64 silentStart = 0;            // performance counter when it began
-static uint64_t silentFrames = 0;         // mixed and dropped since
 
 static void SDLCALL FillDeviceBuffer(void*, Uint8* stream, int bytes)
 {
     int16_t* samples = reinterpret_cast<int16_t*>(stream);
     int frames = bytes / (int)(AUDIO_CHANNELS * sizeof(int16_t));
     MixRender(samples, frames);
-    int step = muted ? 0 : volumeStep.load();
+    int step = desktop.audio.muted ? 0 : desktop.audio.volumeStep.load();
     if (step == VOLUME_STEPS)
         return;
     // Quadratic steps sound even to the ear; the product never exceeds the sample.
@@ -45,10 +36,14 @@ static void SDLCALL FillDeviceBuffer(void*, Uint8* stream, int bytes)
 
 static void OnVolumeKey(const SDL_Event& e)
 {
+    DesktopState::Audio& audio = desktop.audio;
     switch (DesktopKeyOf(e)) {
-    case DESKTOP_KEY_MUTE: muted = !muted; break;
-    case DESKTOP_KEY_LOUDER: volumeStep = std::min(VOLUME_STEPS, volumeStep + 1); muted = false; break;
-    case DESKTOP_KEY_SOFTER: volumeStep = std::max(0, volumeStep - 1); break;
+    case DESKTOP_KEY_MUTE: audio.muted = !audio.muted; break;
+    case DESKTOP_KEY_LOUDER:
+        audio.volumeStep = std::min(VOLUME_STEPS, audio.volumeStep + 1);
+        audio.muted = false;
+        break;
+    case DESKTOP_KEY_SOFTER: audio.volumeStep = std::max(0, audio.volumeStep - 1); break;
     default: break;
     }
 }
@@ -61,10 +56,9 @@ static void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, .
 static void QuietAlsa()
 {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    static bool done = false;
-    if (done)
+    if (desktop.audio.alsaQuieted)
         return;
-    done = true;
+    desktop.audio.alsaQuieted = true;
     if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL))
         if (auto set = (int (*)(Handler))dlsym(alsa, "snd_lib_error_set_handler"))
             set(IgnoreAlsaMessage);
@@ -72,11 +66,12 @@ static void QuietAlsa()
 
 bool AudioDeviceOpen()
 {
-    if (device)
+    DesktopState::Audio& audio = desktop.audio;
+    if (audio.device)
         return true;
     QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        deviceProblem = SDL_GetError();
+        audio.deviceProblem = SDL_GetError();
         return false;
     }
     SDL_AudioSpec want{};
@@ -86,55 +81,58 @@ bool AudioDeviceOpen()
     want.samples = AUDIO_BUFFER_FRAMES;
     want.callback = FillDeviceBuffer;
     // No changes allowed: SDL converts to whatever the hardware wants.
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!device) {
-        deviceProblem = SDL_GetError();
+    audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!audio.device) {
+        audio.deviceProblem = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     AddEventHandler(OnVolumeKey);
-    SDL_PauseAudioDevice(device, 0);      // silence until something plays
+    SDL_PauseAudioDevice(audio.device, 0); // silence until something plays
     return true;
 }
 
 void AudioDeviceClose()
 {
-    silentRunning = false;
-    if (!device)
+    DesktopState::Audio& audio = desktop.audio;
+    audio.silentRunning = false;
+    if (!audio.device)
         return;
-    SDL_CloseAudioDevice(device);         // waits for a running callback to finish
-    device = 0;
+    SDL_CloseAudioDevice(audio.device); // waits for a running callback to finish
+    audio.device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool AudioDeviceIsOpen() { return device != 0; }
+bool AudioDeviceIsOpen() { return desktop.audio.device != 0; }
 
 // SoundInit on the desktop: a device, or else silence with the mix still advancing.
 bool AudioDeviceOrSilence()
 {
-    if (!silentChosen && AudioDeviceOpen())
+    DesktopState::Audio& audio = desktop.audio;
+    if (!audio.silentChosen && AudioDeviceOpen())
         return true;
-    if (!silentChosen) {
-        std::string why = deviceProblem.empty() ? "none found" : deviceProblem;
+    if (!audio.silentChosen) {
+        std::string why = audio.deviceProblem.empty() ? "none found" : audio.deviceProblem;
         std::fprintf(stderr, "nivaflare: no sound device (%s); the show plays silently\n", why.c_str());
     }
-    silentRunning = true;
-    silentStart = SDL_GetPerformanceCounter();
-    silentFrames = 0;
+    audio.silentRunning = true;
+    audio.silentStart = SDL_GetPerformanceCounter();
+    audio.silentFrames = 0;
     return true;
 }
 
 void SilentAudioAdvance()
 {
-    if (!silentRunning)
+    DesktopState::Audio& audio = desktop.audio;
+    if (!audio.silentRunning)
         return;
-    Uint64 ticks = SDL_GetPerformanceCounter() - silentStart;
+    Uint64 ticks = SDL_GetPerformanceCounter() - audio.silentStart;
     uint64_t due = (uint64_t)((double)ticks * MIX_RATE / (double)SDL_GetPerformanceFrequency());
-    if (due <= silentFrames)
+    if (due <= audio.silentFrames)
         return;
-    uint64_t frames = std::min<uint64_t>(due - silentFrames, SILENT_MAX_FRAMES);
-    silentFrames = due;                   // a long stall is skipped, as a device's underrun would
-    static int16_t scratch[AUDIO_CHANNELS * AUDIO_BUFFER_FRAMES];
+    uint64_t frames = std::min<uint64_t>(due - audio.silentFrames, SILENT_MAX_FRAMES);
+    audio.silentFrames = due; // a long stall is skipped, as a device's underrun would
+    int16_t scratch[AUDIO_CHANNELS * AUDIO_BUFFER_FRAMES];
     while (frames > 0) {
         int n = (int)std::min<uint64_t>(frames, AUDIO_BUFFER_FRAMES);
         MixRender(scratch, n);
@@ -144,9 +142,10 @@ void SilentAudioAdvance()
 
 uint32_t AudioDeviceLock()
 {
-    if (device)
-        SDL_LockAudioDevice(device);
-    return device;                        // the device held, so a close in between unlocks the right one
+    DesktopState::Audio& audio = desktop.audio;
+    if (audio.device)
+        SDL_LockAudioDevice(audio.device);
+    return audio.device; // the device held, so a close in between unlocks the right one
 }
 
 void AudioDeviceUnlock(uint32_t held)
@@ -157,5 +156,5 @@ void AudioDeviceUnlock(uint32_t held)
 
 } // namespace kit
 
-void SoundChooseSilent(int silent) { kit::silentChosen = silent != 0; }
-void SoundSetMuted(int mute) { kit::muted = mute != 0; }
+void SoundChooseSilent(int silent) { kit::desktop.audio.silentChosen = silent != 0; }
+void SoundSetMuted(int mute) { kit::desktop.audio.muted = mute != 0; }

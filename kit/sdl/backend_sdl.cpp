@@ -1,12 +1,15 @@
 // backend_sdl.cpp -- the desktop back end: SDL for the windows, events, keys, message
 // boxes and the audio device, the system's clocks for the tick count and the date.
 #include "kit/sdl/backend_sdl.h"
+#include "kit/sdl/desktop_state.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/present_sdl.h"
 #include <SDL.h>
 #include <ctime>
 
 namespace kit {
+
+DesktopState desktop;
 
 static bool ServiceStart(Service service)
 {

@@ -2,6 +2,7 @@
 // root window a screensaver plays in, the desktop's chosen text resolution, a foreign
 // window's exposures; and the connection that keeps a resetting server up for the run.
 #include "kit/internal/groups.h"
+#include "kit/sdl/desktop_state.h"
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -30,9 +31,8 @@ static bool LocalServerListening(const char* name)
 }
 
 // A connection lost at once is no reason to end the program, as Xlib would.
-static bool connectionLost = false;
 static int QuietIoError(Display*) { return 0; }
-static void KeepRunning(Display*, void*) { connectionLost = true; }
+static void KeepRunning(Display*, void*) { desktop.x11.connectionLost = true; }
 
 // A connection that lives: a server resetting as its last other client leaves can accept
 // one and close it a moment later, so it counts only once a round trip came back. One
@@ -42,12 +42,12 @@ static Display* OpenLasting()
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
-    connectionLost = false;
+    desktop.x11.connectionLost = false;
     XSetIOErrorExitHandler(display, KeepRunning, nullptr);
     XIOErrorHandler before = XSetIOErrorHandler(QuietIoError);
     XSync(display, False);
     XSetIOErrorHandler(before);
-    return connectionLost ? nullptr : display;
+    return desktop.x11.connectionLost ? nullptr : display;
 }
 
 // One connection, opened at the first question (or by X11Hold, before SDL's) and kept for
@@ -57,17 +57,15 @@ static Display* OpenLasting()
 // another client may just have left.
 static Display* Held()
 {
-    static Display* display = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    if (!desktop.x11.heldTried) {
+        desktop.x11.heldTried = true;
         const char* name = std::getenv("DISPLAY");
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!(display = OpenLasting()) && name && LocalServerListening(name) &&
+        while (!(desktop.x11.held = OpenLasting()) && name && LocalServerListening(name) &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return display;
+    return desktop.x11.held;
 }
 
 void X11Hold() { (void)Held(); }
@@ -78,10 +76,9 @@ unsigned long X11RootWindow()
     return display ? (unsigned long)DefaultRootWindow(display) : 0;
 }
 
-static bool badWindow = false;
 static int NoteError(Display*, XErrorEvent*)
 {
-    badWindow = true;
+    desktop.x11.badWindow = true;
     return 0;
 }
 
@@ -91,13 +88,13 @@ bool X11WindowExists(unsigned long xid)
     if (!display)
         return false;
     // Xlib's own handler ends the program on a bad window id; SDL would meet one so.
-    badWindow = false;
+    desktop.x11.badWindow = false;
     XErrorHandler old = XSetErrorHandler(NoteError);
     XWindowAttributes attributes;
     Status ok = XGetWindowAttributes(display, (Window)xid, &attributes);
     XSync(display, False);
     XSetErrorHandler(old);
-    return ok && !badWindow;
+    return ok && !desktop.x11.badWindow;
 }
 
 double X11ResourceDpi()
@@ -154,20 +151,19 @@ void X11NoMaximiseBox(SDL_Window* window)
 // SDL 2.26 can still send its wake-up event to a window it has just destroyed (a race
 // mended in 2.28), and Xlib's default handler ends the program for that BadWindow: one
 // seen as exit 1 when the message box closed. Every other error goes on as before.
-static XErrorHandler beforeForgiving = nullptr;
 static int ForgiveLateWakeup(Display* display, XErrorEvent* error)
 {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent)
         return 0;
-    return beforeForgiving ? beforeForgiving(display, error) : 0;
+    XErrorHandler before = desktop.x11.beforeForgiving;
+    return before ? before(display, error) : 0;
 }
 
 void X11ForgiveLateWakeups()
 {
-    static bool installed = false;
-    if (!installed) {
-        installed = true;
-        beforeForgiving = XSetErrorHandler(ForgiveLateWakeup);
+    if (!desktop.x11.forgiving) {
+        desktop.x11.forgiving = true;
+        desktop.x11.beforeForgiving = XSetErrorHandler(ForgiveLateWakeup);
     }
 }
 

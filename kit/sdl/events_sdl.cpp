@@ -1,25 +1,24 @@
 // events_sdl.cpp -- the desktop's event pump: every pending SDL event goes to each
 // listener in turn.
 #include "kit/sdl/events_sdl.h"
+#include "kit/sdl/desktop_state.h"
 
 namespace kit {
 
-static EventHandler handlers[16];
-static int handlerCount = 0;
-
 void AddEventHandler(EventHandler handler)
 {
-    for (int i = 0; i < handlerCount; i++)
-        if (handlers[i] == handler)
+    DesktopState::Events& e = desktop.events;
+    for (int i = 0; i < e.count; i++)
+        if (e.handlers[i] == handler)
             return;
-    if (handlerCount < (int)(sizeof handlers / sizeof handlers[0]))
-        handlers[handlerCount++] = handler;
+    if (e.count < (int)(sizeof e.handlers / sizeof e.handlers[0]))
+        e.handlers[e.count++] = handler;
 }
 
 void DispatchEvent(const SDL_Event& event)
 {
-    for (int i = 0; i < handlerCount; i++)
-        handlers[i](event);
+    for (int i = 0; i < desktop.events.count; i++)
+        desktop.events.handlers[i](event);
 }
 
 void PumpEvents()

@@ -3,14 +3,13 @@
 // spinning the last 0.2 ms at most, as the scheduler wakes late. Where vsync already
 // spaced the presents by more than the period, nothing waits.
 #include "kit/sdl/video_sdl.h"
+#include "kit/sdl/desktop_state.h"
 #include <cerrno>
 #include <time.h>
 
 namespace kit {
 
 #define SPIN_NS 200000LL
-
-static long long lastPresentNs = 0; // 0: no present yet
 
 static long long NowNs()
 {
@@ -24,9 +23,9 @@ long long FrameCapNowNs() { return NowNs(); }
 // Just over 1/(n + 1) s after the last present; 0: no wait at all.
 static long long Deadline(int framesPerSecond)
 {
-    if (framesPerSecond <= 0 || lastPresentNs == 0)
+    if (framesPerSecond <= 0 || desktop.lastPresentNs == 0)
         return 0;
-    return lastPresentNs + 1000000000LL / (framesPerSecond + 1) + 1;
+    return desktop.lastPresentNs + 1000000000LL / (framesPerSecond + 1) + 1;
 }
 
 long long FrameCapWaitNs(int framesPerSecond, long long nowNs)
@@ -50,9 +49,9 @@ void SdlHoldFrameCap(int framesPerSecond)
         while (now < deadline)
             now = NowNs();
     }
-    lastPresentNs = now;
+    desktop.lastPresentNs = now;
 }
 
-void SdlResetFrameCap() { lastPresentNs = 0; }
+void SdlResetFrameCap() { desktop.lastPresentNs = 0; }
 
 } // namespace kit

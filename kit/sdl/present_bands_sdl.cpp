@@ -5,6 +5,7 @@
 // the first; a round trip before an image is written again. The bars are filled by
 // the server. The pixels that reach the window are the same.
 #include "kit/sdl/present_bands.h"
+#include "kit/sdl/desktop_state.h"
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -18,29 +19,15 @@ namespace kit {
 #define BAND_BYTES (2 << 20) // each of the two images; a band has at least BAND_MIN_ROWS rows
 #define BAND_MIN_ROWS 16
 
-static struct {
-    SDL_Window* sdl = nullptr;
-    Display* display = nullptr;
-    Window window = 0;
-    Visual* visual = nullptr;
-    int depth = 0;
-    GC gc = nullptr;
-    unsigned long black = 0;
-    XImage* image[2] = {};
-    XShmSegmentInfo shm[2] = {};
-    int width = 0, rows = 0;  // of the images
-    int barsWidth = 0, barsHeight = 0; // the window size the bars were filled for; 0: due
-} bands;
-
-static bool attachFailed = false;
 static int NoteAttachError(Display*, XErrorEvent*)
 {
-    attachFailed = true;
+    desktop.bands.attachFailed = true;
     return 0;
 }
 
 static void FreeImages()
 {
+    DesktopState::Bands& bands = desktop.bands;
     for (int k = 0; k < 2; k++) {
         if (!bands.image[k])
             continue;
@@ -57,6 +44,7 @@ static void FreeImages()
 static XImage* MakeImage(XShmSegmentInfo* shm, int width, int rows)
 {
     *shm = XShmSegmentInfo{};
+    DesktopState::Bands& bands = desktop.bands;
     XImage* image = XShmCreateImage(bands.display, bands.visual, bands.depth, ZPixmap, nullptr, shm, width, rows);
     if (!image)
         return nullptr;
@@ -75,13 +63,13 @@ static XImage* MakeImage(XShmSegmentInfo* shm, int width, int rows)
     shm->shmaddr = image->data = (char*)at;
     shm->readOnly = False;
     // A server on another machine cannot attach: its error is caught, not fatal.
-    attachFailed = false;
+    bands.attachFailed = false;
     XErrorHandler old = XSetErrorHandler(NoteAttachError);
     Status ok = XShmAttach(bands.display, shm);
     XSync(bands.display, False);
     XSetErrorHandler(old);
     shmctl(shm->shmid, IPC_RMID, nullptr); // gone once both sides let go
-    if (!ok || attachFailed) {
+    if (!ok || bands.attachFailed) {
         XDestroyImage(image);
         shmdt(at);
         return nullptr;
@@ -91,6 +79,7 @@ static XImage* MakeImage(XShmSegmentInfo* shm, int width, int rows)
 
 static bool MakeImages(int width)
 {
+    DesktopState::Bands& bands = desktop.bands;
     FreeImages();
     int rows = BAND_BYTES / (width * 4);
     rows = rows < BAND_MIN_ROWS ? BAND_MIN_ROWS : rows;
@@ -106,22 +95,23 @@ static bool MakeImages(int width)
     return true;
 }
 
-bool BandsOpened() { return bands.display != nullptr; }
+bool BandsOpened() { return desktop.bands.display != nullptr; }
 
-void BandsExposed() { bands.barsWidth = bands.barsHeight = 0; }
+void BandsExposed() { desktop.bands.barsWidth = desktop.bands.barsHeight = 0; }
 
 void BandsClose()
 {
-    if (!bands.display)
+    if (!desktop.bands.display)
         return;
     FreeImages();
-    if (bands.gc)
-        XFreeGC(bands.display, bands.gc);
-    bands = {};
+    if (desktop.bands.gc)
+        XFreeGC(desktop.bands.display, desktop.bands.gc);
+    desktop.bands = {};
 }
 
 bool BandsOpen(SDL_Window* window, PixelLayout* layout)
 {
+    DesktopState::Bands& bands = desktop.bands;
     BandsClose();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -141,7 +131,7 @@ bool BandsOpen(SDL_Window* window, PixelLayout* layout)
     PixelLayout l;
     if (!LayoutOfMasks((uint32_t)v->red_mask, (uint32_t)v->green_mask, (uint32_t)v->blue_mask, alpha, &l))
         return false;
-    bands.sdl = window;
+    bands.sdlWindow = window;
     bands.display = display;
     bands.window = info.info.x11.window;
     bands.visual = v;
@@ -162,10 +152,11 @@ bool BandsOpen(SDL_Window* window, PixelLayout* layout)
 
 void BandsBlack()
 {
+    DesktopState::Bands& bands = desktop.bands;
     if (!bands.display)
         return;
     int w = 0, h = 0;
-    SDL_GetWindowSize(bands.sdl, &w, &h);
+    SDL_GetWindowSize(bands.sdlWindow, &w, &h);
     XFillRectangle(bands.display, bands.window, bands.gc, 0, 0, (unsigned)w, (unsigned)h);
     XSync(bands.display, False);
 }
@@ -174,7 +165,7 @@ static void FillBars(Display* d, int w, int h, const Letterbox& box)
 {
     auto bar = [&](int x, int y, int bw, int bh) {
         if (bw > 0 && bh > 0)
-            XFillRectangle(d, bands.window, bands.gc, x, y, (unsigned)bw, (unsigned)bh);
+            XFillRectangle(d, desktop.bands.window, desktop.bands.gc, x, y, (unsigned)bw, (unsigned)bh);
     };
     bar(0, 0, w, box.y);
     bar(0, box.y + box.height, w, h - box.y - box.height);
@@ -184,10 +175,11 @@ static void FillBars(Display* d, int w, int h, const Letterbox& box)
 
 void BandsShow(ScaledPresent& scaled, const uint16_t* pixels, int width, int height, const PixelLayout& layout)
 {
+    DesktopState::Bands& bands = desktop.bands;
     if (!bands.display)
         return;
     int w = 0, h = 0;
-    SDL_GetWindowSize(bands.sdl, &w, &h);
+    SDL_GetWindowSize(bands.sdlWindow, &w, &h);
     Letterbox box = LetterboxOf(width, height, w, h);
     if (box.width <= 0 || box.height <= 0)
         return;

@@ -4,6 +4,7 @@
 // bilinear path filters each source row across once and blends two of them down.
 #include "kit/sdl/present_convert.h"
 #include "kit/internal/groups.h"
+#include "kit/sdl/desktop_state.h"
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
@@ -70,9 +71,7 @@ uint32_t WidenPixel(uint16_t p, const PixelLayout& layout)
            (((c >> 16) & 255) << layout.blueShift) | layout.fill;
 }
 
-static bool allowAvx2 = true;
-
-void WidenAllowAvx2(bool allow) { allowAvx2 = allow; }
+void WidenAllowAvx2(bool allow) { desktop.widenAvx2 = allow; }
 
 // The vector builds handle green in the second byte, red and blue in the first and
 // third, and anything in the top byte; other layouts go pixel by pixel.
@@ -96,7 +95,7 @@ void WidenRowSse2(const uint16_t* source, int n, uint32_t* out, const PixelLayou
 void WidenRow(const uint16_t* source, int n, uint32_t* out, const PixelLayout& layout)
 {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2 && allowAvx2)
+    if (hasAvx2 && desktop.widenAvx2)
         WidenRowAvx2(source, n, out, layout);
     else
         WidenRowSse2(source, n, out, layout);
@@ -211,7 +210,7 @@ static void BlendRowsSse2(const uint32_t* a, const uint32_t* b, uint32_t* out, i
 void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int w)
 {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2 && allowAvx2)
+    if (hasAvx2 && desktop.widenAvx2)
         BlendRowsAvx2(a, b, out, n, w);
     else
         BlendRowsSse2(a, b, out, n, w);

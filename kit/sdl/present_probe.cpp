@@ -5,6 +5,7 @@
 // surface works everywhere; so does a machine with no GPU device, which is not asked.
 #include "kit/sdl/present_probe.h"
 #include "kit/sdl/present_sdl.h"
+#include "kit/sdl/desktop_state.h"
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <glob.h>
@@ -18,10 +19,6 @@
 #define PROBE_WAIT_MS 2000
 
 namespace kit {
-
-static pid_t child = -1;
-static int answer = -1;         // read end of the pipe
-static int known = -1;          // -1 not asked, 0 software or unknown, 1 hardware
 
 bool PresentRendererIsSoftware(const char* name)
 {
@@ -89,16 +86,17 @@ static bool GpuDevicePresent()
 
 void PresentProbeStart()
 {
+    DesktopState::Probe& probe = desktop.probe;
     PresentProbeEnd();
     if (!GpuDevicePresent()) {
-        known = 0;
+        probe.known = 0;
         return;
     }
     int fds[2];
     if (pipe(fds) != 0)
         return;
-    child = fork();
-    if (child == 0) {
+    probe.child = fork();
+    if (probe.child == 0) {
         close(fds[0]);
         // A driver's complaints are the child's business, not the user's terminal.
         int quiet = open("/dev/null", O_WRONLY);
@@ -112,39 +110,41 @@ void PresentProbeStart()
         _exit(0);
     }
     close(fds[1]);
-    if (child < 0) {
+    if (probe.child < 0) {
         close(fds[0]);
         return;
     }
-    answer = fds[0];
-    known = -1;
+    probe.answer = fds[0];
+    probe.known = -1;
 }
 
 bool PresentProbeHardware()
 {
-    if (known >= 0)
-        return known == 1;
-    if (answer < 0)
+    DesktopState::Probe& probe = desktop.probe;
+    if (probe.known >= 0)
+        return probe.known == 1;
+    if (probe.answer < 0)
         return false;
-    struct pollfd p = {answer, POLLIN, 0};
+    struct pollfd p = {probe.answer, POLLIN, 0};
     char verdict = '?';
-    if (poll(&p, 1, PROBE_WAIT_MS) == 1 && read(answer, &verdict, 1) != 1)
+    if (poll(&p, 1, PROBE_WAIT_MS) == 1 && read(probe.answer, &verdict, 1) != 1)
         verdict = '?';
-    known = verdict == 'h';
+    probe.known = verdict == 'h';
     PresentProbeEnd();
-    return known == 1;
+    return probe.known == 1;
 }
 
 void PresentProbeEnd()
 {
-    if (answer >= 0)
-        close(answer);
-    answer = -1;
-    if (child > 0) {
-        kill(child, SIGKILL); // done or stuck: either way nothing more is wanted from it
-        waitpid(child, nullptr, 0);
+    DesktopState::Probe& probe = desktop.probe;
+    if (probe.answer >= 0)
+        close(probe.answer);
+    probe.answer = -1;
+    if (probe.child > 0) {
+        kill(probe.child, SIGKILL); // done or stuck: either way nothing more is wanted from it
+        waitpid(probe.child, nullptr, 0);
     }
-    child = -1;
+    probe.child = -1;
 }
 
 } // namespace kit

@@ -6,6 +6,7 @@
 // the same letterbox with the same nearest sampling.
 #include "kit/sdl/present_sdl.h"
 #include "kit/sdl/present_bands.h"
+#include "kit/sdl/desktop_state.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/present_convert.h"
 #include "kit/sdl/present_probe.h"
@@ -17,24 +18,7 @@
 
 namespace kit {
 
-enum PresentKind { PRESENT_NONE, PRESENT_SURFACE, PRESENT_TEXTURE };
-
-static struct {
-    PresentKind kind = PRESENT_NONE;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    PixelLayout layout;
-    SDL_Surface* lastSurface = nullptr; // the surface the bars were painted into
-    ScaledPresent scaled;
-    long long presents = 0;
-    bool stats = false;                 // NIVAFLARE_PRESENT_STATS=1
-    double opened = 0, reported = 0;    // monotonic seconds
-    bool smooth = true;                 // filter where the scale is not a whole number
-    bool linearTexture = false;         // the texture's scale mode as last set
-} present;
-
-void PresentChooseSmooth(bool smooth) { present.smooth = smooth; }
+void PresentChooseSmooth(bool smooth) { desktop.present.smooth = smooth; }
 
 static double Seconds()
 {
@@ -47,6 +31,7 @@ static double Seconds()
 // closes, for benchmarks that count what reached the screen.
 static void ReportPresents(double now)
 {
+    DesktopState::Present& present = desktop.present;
     std::fprintf(stderr, "nivaflare: %lld presents in %.3f s on the %s path\n", present.presents,
                  now - present.opened, PresentPath());
     present.reported = now;
@@ -54,7 +39,7 @@ static void ReportPresents(double now)
 
 const char* PresentPath()
 {
-    switch (present.kind) {
+    switch (desktop.present.kind) {
     case PRESENT_SURFACE: return "surface";
     case PRESENT_TEXTURE: return "texture";
     default: return "";
@@ -71,6 +56,7 @@ static bool LayoutOfFormat(Uint32 format, PixelLayout* layout)
 
 static void ShowSurface(const uint16_t* pixels, int width, int height)
 {
+    DesktopState::Present& present = desktop.present;
     if (BandsOpened()) {
         BandsShow(present.scaled, pixels, width, height, present.layout);
         return;
@@ -90,6 +76,7 @@ static void ShowSurface(const uint16_t* pixels, int width, int height)
 
 static void ShowTexture(const uint16_t* pixels, int width, int height)
 {
+    DesktopState::Present& present = desktop.present;
     void* target = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(present.texture, nullptr, &target, &pitch) != 0)
@@ -116,6 +103,7 @@ static void ShowTexture(const uint16_t* pixels, int width, int height)
 
 static bool OpenSurface()
 {
+    DesktopState::Present& present = desktop.present;
     // On X11 in bands, without a surface of the window's size; SDL's surface elsewhere.
     SDL_Surface* s = BandsOpen(present.window, &present.layout) ? nullptr : SDL_GetWindowSurface(present.window);
     if (!BandsOpened() && (!s || !LayoutOfFormat(s->format->format, &present.layout)))
@@ -137,6 +125,7 @@ static bool SoftwareGl()
 
 static void CloseTexture()
 {
+    DesktopState::Present& present = desktop.present;
     if (present.texture)
         SDL_DestroyTexture(present.texture);
     if (present.renderer)
@@ -150,6 +139,7 @@ static void CloseTexture()
 // rasteriser unless `keepSoftware`.
 static bool OpenTexture(int width, int height, bool keepSoftware)
 {
+    DesktopState::Present& present = desktop.present;
     // Nearest scaling, so that the window shows the frame's own pixels, as the surface does.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     present.renderer = SDL_CreateRenderer(present.window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -188,6 +178,7 @@ static bool ForcedSurface(const char* driver)
 // An uncovered window lost its bars, which neither surface way sends each frame.
 static void OnExpose(const SDL_Event& e)
 {
+    DesktopState::Present& present = desktop.present;
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && present.window &&
         e.window.windowID == SDL_GetWindowID(present.window)) {
         BandsExposed();
@@ -207,11 +198,8 @@ bool PresentWantsGl()
 
 bool PresentOpen(SDL_Window* window, int width, int height)
 {
-    static bool handlerAdded = false;
-    if (!handlerAdded) {
-        AddEventHandler(OnExpose);
-        handlerAdded = true;
-    }
+    DesktopState::Present& present = desktop.present;
+    AddEventHandler(OnExpose);
     PresentClose();
     if (!window || width <= 0 || height <= 0)
         return false;
@@ -253,6 +241,7 @@ bool PresentOpen(SDL_Window* window, int width, int height)
 
 void PresentShow(const uint16_t* pixels, int width, int height)
 {
+    DesktopState::Present& present = desktop.present;
     if (present.kind == PRESENT_SURFACE)
         ShowSurface(pixels, width, height);
     else if (present.kind == PRESENT_TEXTURE)
@@ -269,6 +258,7 @@ void PresentShow(const uint16_t* pixels, int width, int height)
 
 void PresentClose()
 {
+    DesktopState::Present& present = desktop.present;
     if (present.kind != PRESENT_NONE && present.stats)
         ReportPresents(Seconds());
     CloseTexture();

@@ -4,6 +4,7 @@
 // aspect with black bars.
 #include "kit/sdl/video_sdl.h"
 #include "kit/sdl/backend_sdl.h"
+#include "kit/sdl/desktop_state.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/keys_sdl.h"
 #include "kit/sdl/present_probe.h"
@@ -16,24 +17,15 @@
 
 namespace kit {
 
-static SDL_Window* window = nullptr;
-static int logicalWidth = 0, logicalHeight = 0;
-static bool handlerAdded = false;
-
-static struct {
-    bool windowed = false;               // start in a window rather than full screen
-    int display = -1;                    // -1: the launcher's monitor
-    unsigned long foreign = 0;           // an X window to play inside; 0: our own
-} choice;
-
 void SdlScreenChoose(bool windowed, int display, unsigned long foreignWindow)
 {
-    choice.windowed = windowed;
-    choice.display = display;
-    choice.foreign = foreignWindow;
+    DesktopState::Screen& screen = desktop.screen;
+    screen.windowed = windowed;
+    screen.display = display;
+    screen.foreign = foreignWindow;
 }
 
-int ChosenDisplay() { return choice.display; }
+int ChosenDisplay() { return desktop.screen.display; }
 
 static bool DriverAsked()
 {
@@ -86,7 +78,7 @@ void SdlChooseWindowSurfaces()
 
 const char* SdlVideoProblem()
 {
-    static std::string problem;
+    std::string& problem = desktop.screen.videoProblem;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver)
         return nullptr;
@@ -99,47 +91,48 @@ const char* SdlVideoProblem()
 static int ScreenDisplay()
 {
     int count = SDL_GetNumVideoDisplays();
-    int d = choice.display >= 0 ? choice.display : LauncherDisplay();
+    int d = desktop.screen.display >= 0 ? desktop.screen.display : LauncherDisplay();
     return d >= 0 && d < count ? d : 0;
 }
 
-// Kept here rather than read from SDL_WINDOW_FULLSCREEN: without a window manager SDL 3
-// (under sdl2-compat) never sets that flag, and the show would never get its window back.
-static bool fullScreen = false;
-static bool IsFullScreen() { return fullScreen; }
+static bool IsFullScreen() { return desktop.screen.fullScreen; }
 
 // As large as the monitor from the start: without a window manager (a bare X server)
 // the full-screen request alone leaves the window at its first size.
 static void GoFullScreen(int display)
 {
+    DesktopState::Screen& screen = desktop.screen;
     SDL_Rect bounds;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
-        SDL_SetWindowPosition(window, bounds.x, bounds.y);
-        SDL_SetWindowSize(window, desktop.w, desktop.h);
+    SDL_DisplayMode desktopMode;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktopMode) == 0) {
+        SDL_SetWindowPosition(screen.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(screen.window, desktopMode.w, desktopMode.h);
     }
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    fullScreen = true;
+    SDL_SetWindowFullscreen(screen.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    screen.fullScreen = true;
     SDL_ShowCursor(SDL_DISABLE);
 }
 
 static void GoWindowed(int display)
 {
-    SDL_SetWindowFullscreen(window, 0);
-    fullScreen = false;
-    SDL_SetWindowResizable(window, SDL_TRUE);
-    SDL_SetWindowSize(window, logicalWidth, logicalHeight);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    DesktopState::Screen& screen = desktop.screen;
+    SDL_SetWindowFullscreen(screen.window, 0);
+    screen.fullScreen = false;
+    SDL_SetWindowResizable(screen.window, SDL_TRUE);
+    SDL_SetWindowSize(screen.window, screen.logicalWidth, screen.logicalHeight);
+    SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     SDL_ShowCursor(SDL_ENABLE);
 }
 
 // F11 and Alt+Enter switch between full screen and a window, on the monitor the show is on.
 static void OnScreenKey(const SDL_Event& e)
 {
-    if (!window || choice.foreign || DesktopKeyOf(e) != DESKTOP_KEY_SCREEN_TOGGLE ||
-        e.key.windowID != SDL_GetWindowID(window))
+    DesktopState::Screen& screen = desktop.screen;
+    if (!screen.window || screen.foreign || DesktopKeyOf(e) != DESKTOP_KEY_SCREEN_TOGGLE ||
+        e.key.windowID != SDL_GetWindowID(screen.window))
         return;
-    int display = SDL_GetWindowDisplayIndex(window);
+    int display = SDL_GetWindowDisplayIndex(screen.window);
     if (display < 0)
         display = ScreenDisplay();
     if (IsFullScreen())
@@ -150,17 +143,19 @@ static void OnScreenKey(const SDL_Event& e)
 
 void SdlScreenClose()
 {
+    DesktopState::Screen& screen = desktop.screen;
     PresentClose();
-    if (window)
-        SDL_DestroyWindow(window);       // a foreign window is only let go, not destroyed
-    window = nullptr;
+    if (screen.window)
+        SDL_DestroyWindow(screen.window); // a foreign window is only let go, not destroyed
+    screen.window = nullptr;
 }
 
 static SDL_Window* MakeWindow(int width, int height, const char* title)
 {
+    DesktopState::Screen& screen = desktop.screen;
     title = title ? title : "";
-    if (choice.foreign) {
-        if (!X11WindowExists(choice.foreign))
+    if (screen.foreign) {
+        if (!X11WindowExists(screen.foreign))
             return nullptr;
         // A GPU renderer wants OpenGL, and SDL cannot change a foreign window's flags
         // later. GL is loaded only for that road: loading it alone costs a driver in memory
@@ -168,10 +163,10 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
         // taken without it and the picture goes through the window surface.
         bool gl = PresentWantsGl() && SDL_GL_LoadLibrary(nullptr) == 0;
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, gl ? "1" : "0");
-        SDL_Window* taken = SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+        SDL_Window* taken = SDL_CreateWindowFrom((const void*)(uintptr_t)screen.foreign);
         if (!taken && gl) {
             SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
-            taken = SDL_CreateWindowFrom((const void*)(uintptr_t)choice.foreign);
+            taken = SDL_CreateWindowFrom((const void*)(uintptr_t)screen.foreign);
         }
         if (gl)
             SDL_GL_UnloadLibrary();      // the window holds its own reference
@@ -180,50 +175,48 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
         return taken;
     }
     int display = ScreenDisplay();
-    if (choice.windowed)
+    if (screen.windowed)
         return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                 SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, SDL_WINDOW_RESIZABLE);
     int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, w = width, h = height;
     SDL_Rect bounds;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
-        desktop.w > 0 && desktop.h > 0) {
+    SDL_DisplayMode desktopMode;
+    if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktopMode) == 0 &&
+        desktopMode.w > 0 && desktopMode.h > 0) {
         x = bounds.x;
         y = bounds.y;
-        w = desktop.w;
-        h = desktop.h;
+        w = desktopMode.w;
+        h = desktopMode.h;
     }
     return SDL_CreateWindow(title, x, y, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 bool SdlScreenOpen(int width, int height, const char* title)
 {
+    DesktopState::Screen& screen = desktop.screen;
     SdlScreenClose();
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return false;
-    logicalWidth = width;
-    logicalHeight = height;
-    window = MakeWindow(width, height, title);
-    fullScreen = !choice.windowed && !choice.foreign;
-    if (!window || !PresentOpen(window, width, height)) {
+    screen.logicalWidth = width;
+    screen.logicalHeight = height;
+    screen.window = MakeWindow(width, height, title);
+    screen.fullScreen = !screen.windowed && !screen.foreign;
+    if (!screen.window || !PresentOpen(screen.window, width, height)) {
         SdlScreenClose();
         return false;
     }
-    if (!handlerAdded) {
-        AddEventHandler(OnScreenKey);
-        handlerAdded = true;
-    }
-    SDL_ShowCursor(choice.windowed && !choice.foreign ? SDL_ENABLE : SDL_DISABLE);
+    AddEventHandler(OnScreenKey);
+    SDL_ShowCursor(screen.windowed && !screen.foreign ? SDL_ENABLE : SDL_DISABLE);
     return true;
 }
 
 void SdlScreenShow(const uint16_t* pixels, int width, int height)
 {
-    if (!window)
+    if (!desktop.screen.window)
         return;
     // A minimised or hidden window has nothing to show, and some drivers block
     // in the vsync wait forever while it stays so.
-    Uint32 flags = SDL_GetWindowFlags(window);
+    Uint32 flags = SDL_GetWindowFlags(desktop.screen.window);
     if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
         return;
     PresentShow(pixels, width, height);
@@ -234,8 +227,8 @@ void SdlScreenShow(const uint16_t* pixels, int width, int height)
 // goes on behind it.
 static const uint16_t* ShownPixels(const Surface& screen)
 {
-    static const char* freeze = std::getenv("NIVAFLARE_FREEZE_FRAME");
-    static std::vector<uint16_t> frozen;
+    static const char* const freeze = std::getenv("NIVAFLARE_FREEZE_FRAME");
+    std::vector<uint16_t>& frozen = desktop.screen.frozen;
     if (!freeze)
         return screen.pixels.data();
     int pass = FrameNumber() - 1;
@@ -276,7 +269,7 @@ void SdlVideoStop(bool started)
 
 const char* SdlDesktopProblem()
 {
-    static std::string problem;
+    std::string& problem = desktop.screen.desktopProblem;
     auto set = [](const char* name) { const char* v = std::getenv(name); return v && *v; };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
         return "no display to show on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
@@ -312,7 +305,7 @@ void SdlScreenCloseAll()
 // at once and goes on from there at its own pace. The screen stays black until then.
 static bool BeforeStartPass()
 {
-    static const char* start = std::getenv("NIVAFLARE_START_PASS");
+    static const char* const start = std::getenv("NIVAFLARE_START_PASS");
     return start && FrameNumber() < std::atoi(start);
 }
 

@@ -5,6 +5,7 @@
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/keys_sdl.h"
 #include "kit/sdl/backend_sdl.h"
+#include "kit/sdl/desktop_state.h"
 #include "kit/window.h"
 #include <cmath>
 
@@ -14,9 +15,6 @@
 #define SCALE_MAX           4.0
 
 namespace kit {
-
-static bool sdlVideo = false;              // the launcher holds SDL's video subsystem
-static bool handlerAdded = false;
 
 static LauncherWindow* WindowOfSdlId(Uint32 sdlId)
 {
@@ -136,15 +134,12 @@ int LauncherDisplay()
 
 bool SdlWindowOpen(LauncherWindow* w, int x, int y, const char* title)
 {
-    if (!sdlVideo) {
+    if (!desktop.launcherVideo) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return false;
-        sdlVideo = true;
+        desktop.launcherVideo = true;
     }
-    if (!handlerAdded) {
-        AddEventHandler(OnWindowEvent);
-        handlerAdded = true;
-    }
+    AddEventHandler(OnWindowEvent);
     int display = ChosenDisplay() >= 0 && ChosenDisplay() < SDL_GetNumVideoDisplays() ? ChosenDisplay() : 0;
     if (w->flags == WINDOW_FLAGS_LAUNCHER)
         x = y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
@@ -189,9 +184,9 @@ void SdlWindowShow(LauncherWindow* w)
 
 void SdlWindowStop()
 {
-    if (sdlVideo)
+    if (desktop.launcherVideo)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    sdlVideo = false;
+    desktop.launcherVideo = false;
 }
 
 bool SdlWaitEvents()
