@@ -64,84 +64,15 @@
 #define V_SLLI _mm_slli_epi16
 #include "kit/internal/quad_blend_row.h"
 
+#define WIDE_NS avx2
+#define WIDE_LANES 16
+#define NARROW_NS vex128
+#define NARROW_CONSTS(wide, fs, fd) vex128::Consts(fs, fd)
+#include "kit/internal/quad_blend_rect.h"
+
 namespace kit {
 
-// One blend rule over a rectangle: sixteen pixels at a time, then eight, then
-// the rest of a row as one vector ending at its end; rows shorter than eight
-// pixels one pixel at a time.
-template <int RULE> static void Rect(const BlendJob& job)
-{
-    const int n = job.width, fs = job.fs, fd = job.fd, rows = job.rows;
-    const int destStride = job.destStride, sourceStride = job.sourceStride;
-    uint16_t* d = job.dest;
-    const uint16_t* c = job.colour;
-    const uint16_t* m = job.mask;
-    if (n < 8) {
-        BlendShortRows<RULE>(job);
-        return;
-    }
-    const avx2::Consts K(fs, fd);
-    const vex128::Consts k(fs, fd);
-    const int wideEnd = n & ~15, rest = n & 7, back = n - 8;
-    const bool narrow = (n & 8) != 0;
-    const __m128i lanes = vex128::TailLanes(rest);
-    // The fade reads no samples: its colour and mask stay null.
-    const int step = RULE == BLEND_RULE_FADE ? 0 : sourceStride;
-    for (int row = 0; row < rows; row++, d += destStride, c += step, m += step) {
-        for (int i = 0; i < wideEnd; i += 16)
-            avx2::RuleAt<RULE>(d, c, m, i, K);
-        if (narrow)
-            vex128::RuleAt<RULE>(d, c, m, wideEnd, k);
-        if (rest)
-            vex128::RuleTail<RULE>(d, c, m, back, lanes, k);
-    }
-}
-
-// Additive rows under 48 pixels (the sparks) with the shape of a row fixed: WIDE
-// vectors of sixteen, NARROW one of eight, TAIL the rest; nothing per row but the blend
-// and two pointer steps.
-template <int WIDE, bool NARROW, bool TAIL> static void AddRows(const BlendJob& job)
-{
-    const avx2::Consts K(255, 255);
-    const vex128::Consts k(255, 255);
-    const int n = job.width, destStride = job.destStride, sourceStride = job.sourceStride, back = n - 8;
-    const __m128i lanes = vex128::TailLanes(n & 7);
-    uint16_t* d = job.dest;
-    const uint16_t* c = job.colour;
-    for (int row = job.rows; row > 0; row--, d += destStride, c += sourceStride) {
-#pragma GCC unroll 8
-        for (int i = 0; i < WIDE; i++)
-            avx2::AddAt(d + 16 * i, c + 16 * i, K);
-        if (NARROW)
-            vex128::AddAt(d + 16 * WIDE, c + 16 * WIDE, k);
-        if (TAIL)
-            vex128::AddTail(d + back, c + back, lanes, k);
-    }
-}
-
-static void AddRect(const BlendJob& job)
-{
-    const bool tail = (job.width & 7) != 0;
-    switch (job.width < 48 ? job.width >> 3 : 0) {
-    case 1: tail ? AddRows<0, true, true>(job) : AddRows<0, true, false>(job); break;
-    case 2: tail ? AddRows<1, false, true>(job) : AddRows<1, false, false>(job); break;
-    case 3: tail ? AddRows<1, true, true>(job) : AddRows<1, true, false>(job); break;
-    case 4: tail ? AddRows<2, false, true>(job) : AddRows<2, false, false>(job); break;
-    case 5: tail ? AddRows<2, true, true>(job) : AddRows<2, true, false>(job); break;
-    default: Rect<BLEND_RULE_ADD>(job); break;
-    }
-}
-
-void BlendRectAvx2(const BlendJob& job)
-{
-    switch (BlendRuleOf(job)) {
-    case BLEND_RULE_ADD: AddRect(job); break;
-    case BLEND_RULE_COPY: Rect<BLEND_RULE_COPY>(job); break;
-    case BLEND_RULE_MIX: Rect<BLEND_RULE_MIX>(job); break;
-    case BLEND_RULE_FADE: Rect<BLEND_RULE_FADE>(job); break;
-    default: break;
-    }
-}
+void BlendRectAvx2(const BlendJob& job) { BlendRectByRule(job); }
 
 } // namespace kit
 #ifdef __clang__
