@@ -155,8 +155,7 @@ static int ForgiveLateWakeup(Display* display, XErrorEvent* error)
 {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent)
         return 0;
-    XErrorHandler before = desktop.x11.beforeForgiving;
-    return before ? before(display, error) : 0;
+    return desktop.x11.beforeForgiving ? desktop.x11.beforeForgiving(display, error) : 0;
 }
 
 void X11ForgiveLateWakeups()

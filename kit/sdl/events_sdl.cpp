@@ -7,12 +7,12 @@ namespace kit {
 
 void AddEventHandler(EventHandler handler)
 {
-    DesktopState::Events& e = desktop.events;
-    for (int i = 0; i < e.count; i++)
-        if (e.handlers[i] == handler)
+    DesktopState::Events& events = desktop.events;
+    for (int i = 0; i < events.count; i++)
+        if (events.handlers[i] == handler)
             return;
-    if (e.count < (int)(sizeof e.handlers / sizeof e.handlers[0]))
-        e.handlers[e.count++] = handler;
+    if (events.count < (int)(sizeof events.handlers / sizeof events.handlers[0]))
+        events.handlers[events.count++] = handler;
 }
 
 void DispatchEvent(const SDL_Event& event)
