@@ -121,6 +121,8 @@ def variable(statement):
         words = re.findall(r"\w+", re.split(r"=|@init@|,", after)[0])
         return (kind + " " + after[: after.find(words[-1])], words[-1], bool(re.match(r"extern\b", s))) if words else None
     decl = re.split(r"=|@init@", s, maxsplit=1)[0]
+    while re.search(r"<[^<>]*>", decl):
+        decl = re.sub(r"<[^<>]*>", "", decl)  # template arguments: their commas part no declarators
     pointer_to_function = re.search(r"\(\s*[*&]\s*\w+\s*\)", decl)
     if "(" in decl and not pointer_to_function:
         return None  # a function
@@ -180,6 +182,7 @@ MUST_FAIL = [
     ("kit/sdl/x.cpp", "void F(int n)\n{\n    if (n) {\n        static std::string last;\n    }\n}"),
     ("kit/sdl/x.cpp", "static const char* name = nullptr;"),
     ("kit/sdl/x.cpp", "static std::atomic<int> step{10};"),
+    ("kit/sdl/x.cpp", "static std::map<int, std::vector<int>> voices;"),
     ("kit/sdl/x.cpp", "static SDL_Window* window = nullptr, *other = nullptr;"),
     ("kit/sdl/x.cpp", "static struct {\n    int width = 0;\n} bands;"),
     ("kit/sdl/x.cpp", "static void (*reporter)(const char* why) = nullptr;"),
@@ -192,6 +195,7 @@ MUST_FAIL = [
 MUST_PASS = [
     ("kit/sdl/x.cpp", "static const SdlKey keys[] = {\n    {SDL_SCANCODE_A, 30},\n};"),
     ("kit/sdl/x.cpp", "static constexpr int STEPS = 10;"),
+    ("kit/sdl/x.cpp", "static const std::pair<int, int> range = {1, 2};"),
     ("kit/sdl/x.cpp", "static bool Opened() { return desktop.audio.device != 0; }"),
     ("kit/sdl/x.cpp", "static void SDLCALL Fill(void*, Uint8* stream, int bytes);"),
     ("kit/sdl/x.cpp", "void F()\n{\n    static const bool hasAvx2 = __builtin_cpu_supports(\"avx2\");\n}"),
