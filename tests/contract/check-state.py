@@ -58,7 +58,7 @@ def block_kind(head, scope):
 
 def statements(text):
     """(scope, statement, line) for every statement ended by ';', braces folded away."""
-    scopes = [("namespace", "")]
+    scopes = [("namespace", "", 1)]
     head, start, line, i = "", 1, 1, 0
     found = []
     while i < len(text):
@@ -93,12 +93,12 @@ def statements(text):
                 head += INIT_BODY
                 i = j + 1
                 continue
-            scopes.append((kind, head))
+            scopes.append((kind, head, start))
             head = ""
         elif c == "}":
-            kind, opened = scopes.pop() if len(scopes) > 1 else ("namespace", "")
-            # A type's body: what follows up to ';' declares variables of it.
-            head = opened + CLASS_BODY if kind == "class" else ""
+            kind, opened, began = scopes.pop() if len(scopes) > 1 else ("namespace", "", line)
+            # A type's body: what follows up to ';' declares variables of it, from where it began.
+            head, start = (opened + CLASS_BODY, began) if kind == "class" else ("", start)
         elif c == ";":
             found.append((scopes[-1][0], " ".join(head.split()), start))
             head = ""
