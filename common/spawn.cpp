@@ -33,3 +33,5 @@ int SpawnWithDefaultSignals(pid_t* pid, const std::string& program, bool searchP
     posix_spawnattr_destroy(&attr);
     return spawned;
 }
+
+bool ProgramsCanStart() { return true; }

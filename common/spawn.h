@@ -13,3 +13,6 @@
 // its own. Returns 0 or an errno value.
 int SpawnWithDefaultSignals(pid_t* pid, const std::string& program, bool searchPath, bool ownGroup,
                             const posix_spawn_file_actions_t* actions, const std::vector<std::string>& args);
+
+// Whether this build can start programs at all (the WebAssembly builds cannot).
+bool ProgramsCanStart();
