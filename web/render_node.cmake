@@ -4,7 +4,7 @@
 # (NODERAWFS), so --data, --trace, --wav and --png name real paths. It starts no
 # programs, so --video refuses. Included by web/CMakeLists.txt, whose compile options
 # (no fast math, SSE2 on wasm SIMD) it shares with the browser's show.
-#   node --no-experimental-fetch build-web/nivaflare-render.js --trace t.jsonl ...
+#   build-web/nivaflare-render --trace t.jsonl ...   (node, with the options it needs)
 
 file(GLOB RENDER_SOURCES CONFIGURE_DEPENDS ${TOP}/tools/render/*.cpp)
 # The groups, the offscreen back end and the picture writers, as the desktop renderer
@@ -32,3 +32,6 @@ target_link_libraries(nivaflare-render PRIVATE ${NIVA_WEB_PREFIX}/lib/libopenmpt
   ${NIVA_WEB_PREFIX}/lib/libfreetype.a ${NIVA_WEB_PREFIX}/lib/libdeflate.a ${NIVA_WEB_PREFIX}/lib/libz.a)
 set_source_files_properties(${TOP}/tools/render/render_atomic.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${TOP}/web/glibc_calls.h")
+# build-web/nivaflare-render: the program as one runs it, Node's options chosen.
+configure_file(${TOP}/web/nivaflare-render-node.sh ${CMAKE_BINARY_DIR}/nivaflare-render COPYONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
