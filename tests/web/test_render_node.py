@@ -3,7 +3,8 @@ run of the show through both, and their outputs compared.
     test_render_node.py CASE DESKTOP_RENDER NODE_RENDER WEB_CACHE WORK_DIR SANS_FONT
 NODE_RENDER is build-web/nivaflare-render, which runs its .js under Node.
 CASE: same, midnight (the call trace, PNG frames, patterns and WAV of the runs in RUNS),
-refusals (what needs a process is refused, and nothing is written)."""
+refusals (what needs a process is refused, and nothing is written), card (the greeting card
+both write)."""
 import glob
 import math
 import os
@@ -32,7 +33,8 @@ def fail(why):
 
 def pinned_fonts(work, sans):
     """A fontconfig that knows only the sans font the WebAssembly build opens by its path,
-    so the desktop renderer draws with the same face whatever else the machine has."""
+    so the desktop renderer draws with the same face whatever else the machine has. Each
+    case has its own, as cases may run side by side."""
     fonts = os.path.join(work, "fonts")
     os.makedirs(fonts, exist_ok=True)
     link = os.path.join(fonts, os.path.basename(sans))
@@ -158,7 +160,8 @@ def case_same(case, desktop, node, cache, work, sans):
     args = ["--quiet", "--frames", str(frames), "--trace", "trace.jsonl", "--wav", "sound.wav",
             "--png", "png", "--png-frames", ",".join(pngs), "--patterns-out", "patterns", "--data", data] + options
     outs = {}
-    for name, command, extra in (("desktop", [desktop], pinned_fonts(work, sans)), ("node", node, None)):
+    for name, command, extra in (("desktop", [desktop], pinned_fonts(os.path.join(work, case), sans)),
+                                 ("node", node, None)):
         out = os.path.join(work, case, name)
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
@@ -200,6 +203,19 @@ def case_refusals(case, desktop, node, cache, work, sans):
     print("refusals: --video refused with: " + p.stderr.strip())
 
 
+def case_card(case, desktop, node, cache, work, sans):
+    """The card needs no process, only the player make web built beside the renderer: both
+    renderers write the same file, greeting patterns and all."""
+    out = os.path.join(work, "card")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    args = ["--greeting", "\u00a1FELIZ A\u00d1O {year}!|ANNA AND TOM", "--midnight", "--clock", "2026-12-31T23:58:00"]
+    run([desktop, "--card", "desktop.html"] + args, out, environment(pinned_fonts(out, sans)), "the desktop renderer")
+    run(node + ["--card", "node.html"] + args, out, environment(), "the renderer under Node")
+    same_file(os.path.join(out, "desktop.html"), os.path.join(out, "node.html"), "the card")
+    print("card: %d bytes, the same from both" % os.path.getsize(os.path.join(out, "node.html")))
+
+
 def main():
     if len(sys.argv) != 7:
         fail(__doc__)
@@ -208,9 +224,10 @@ def main():
         if not os.path.isfile(program):
             fail("%s is missing (make web builds the one under Node)" % program)
     os.makedirs(work, exist_ok=True)
-    if case not in RUNS and case != "refusals":
+    test = {"refusals": case_refusals, "card": case_card}.get(case, case_same if case in RUNS else None)
+    if not test:
         fail("no case " + case)
-    (case_refusals if case == "refusals" else case_same)(case, desktop, [node_render], cache, os.path.abspath(work), sans)
+    test(case, desktop, [node_render], cache, os.path.abspath(work), sans)
 
 
 if __name__ == "__main__":
