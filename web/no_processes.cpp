@@ -39,8 +39,6 @@ extern "C" int sched_getaffinity(pid_t, size_t, cpu_set_t*)
 extern "C" int __sched_cpucount(size_t, const cpu_set_t*) { return 1; }
 
 // The launcher's renderer asks to die with its parent; a page has no children to ask for.
-extern "C" int prctl(int, ...)
+void TermWhenParentDies()
 {
-    errno = ENOSYS;
-    return -1;
 }
