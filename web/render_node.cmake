@@ -23,10 +23,10 @@ target_compile_definitions(nivaflare-render PRIVATE NIVA_VERSION="${PROJECT_VERS
 set(RENDER_NODE_LINK_FLAGS
   "-O2 -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1"
   " -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608 -sDISABLE_EXCEPTION_CATCHING=0"
-  " --js-library ${TOP}/web/render_node_files.js")
+  " --js-library ${TOP}/web/render_node_files.js --pre-js ${TOP}/web/render_node_env.js")
 string(REPLACE ";" "" RENDER_NODE_LINK_FLAGS "${RENDER_NODE_LINK_FLAGS}")
 set_target_properties(nivaflare-render PROPERTIES LINK_FLAGS "${RENDER_NODE_LINK_FLAGS}"
-  LINK_DEPENDS ${TOP}/web/render_node_files.js)
+  LINK_DEPENDS "${TOP}/web/render_node_files.js;${TOP}/web/render_node_env.js")
 target_link_libraries(nivaflare-render PRIVATE ${NIVA_WEB_PREFIX}/lib/libopenmpt.a ${NIVA_WEB_PREFIX}/lib/libvorbisidec.a
   ${NIVA_WEB_PREFIX}/lib/libogg.a ${NIVA_WEB_PREFIX}/lib/libpng16.a ${NIVA_WEB_PREFIX}/lib/libjpeg.a
   ${NIVA_WEB_PREFIX}/lib/libfreetype.a ${NIVA_WEB_PREFIX}/lib/libdeflate.a ${NIVA_WEB_PREFIX}/lib/libz.a)

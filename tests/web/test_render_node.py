@@ -213,6 +213,19 @@ def case_card(case, desktop, node, cache, work, sans):
     run([desktop, "--card", "desktop.html"] + args, out, environment(pinned_fonts(out, sans)), "the desktop renderer")
     run(node + ["--card", "node.html"] + args, out, environment(), "the renderer under Node")
     same_file(os.path.join(out, "desktop.html"), os.path.join(out, "node.html"), "the card")
+    # Without its player it says so, as the desktop's does, and writes nothing: the machine's
+    # environment reaches it (NIVAFLARE_CARD_PLAYER names the player).
+    missing = {"NIVAFLARE_CARD_PLAYER": os.path.join(out, "no-player.html")}
+    said = []
+    for name, command, extra in (("desktop", [desktop], pinned_fonts(out, sans)), ("node", node, {})):
+        extra = dict(extra, **missing)
+        p = subprocess.run(command + ["--card", name + "-none.html"] + args, cwd=out, env=environment(extra),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if p.returncode != 1 or "player" not in p.stderr or os.path.exists(os.path.join(out, name + "-none.html")):
+            fail("%s without the player: exit status %d, %r" % (name, p.returncode, p.stderr))
+        said.append(p.stderr)
+    if said[0] != said[1]:
+        fail("without the player the two say different things: %r and %r" % tuple(said))
     print("card: %d bytes, the same from both" % os.path.getsize(os.path.join(out, "node.html")))
 
 
