@@ -1,6 +1,9 @@
 // audio_sdl.cpp -- the desktop's audio device: SDL pulls the mix from MixRender on its own
 // thread, through the master volume (M mutes, + and - step it). Without a device the
 // show goes on silently: each present pulls the mix as far as a device would have by then.
+// A device that goes away (the sound server stopped or restarted, headphones pulled) is
+// let go, and every few seconds a small thread opens the default device again: opening
+// one can block for good on a server that hangs, and the picture must not wait for it.
 #include "kit/sdl/backend_sdl.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/keys_sdl.h"
@@ -11,7 +14,9 @@
 #include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace kit {
 
@@ -19,6 +24,8 @@ namespace kit {
 #define AUDIO_CHANNELS 2
 #define VOLUME_STEPS 10                   // + and - move a tenth of the way; the top is full volume
 #define SILENT_MAX_FRAMES (MIX_RATE / 4)  // at most this much mixed in one go after a stall
+#define REOPEN_EVERY_MS 2000              // a lost device is looked for again this often
+#define REOPEN_WAIT_AT_END_MS 500         // how long the end waits for an open in flight
 
 static SDL_AudioDeviceID device = 0;
 static std::string deviceProblem;         // why the last open failed
@@ -29,8 +36,33 @@ static bool silentRunning = false;        // playing without a device
 static Uint64 silentStart = 0;            // performance counter when it began
 static uint64_t silentFrames = 0;         // mixed and dropped since
 
-static void SDLCALL FillDeviceBuffer(void*, Uint8* stream, int bytes)
+// One open of the default device on a thread of its own. `state` says who owns the
+// result: the thread sets DONE when it has one, the show sets LEFT when it stops waiting.
+struct ReopenTry {
+    enum { RUNNING, DONE, LEFT };
+    SDL_AudioDeviceID retire = 0;         // the lost device, closed first (its close joins SDL's thread)
+    uintptr_t generation = 0;             // what the new device's callback carries
+    SDL_AudioDeviceID opened = 0;         // paused until the show takes it
+    std::string problem;
+    std::atomic<int> state{RUNNING};
+};
+
+// Looking for a device again; the callback of a device let go mixes nothing more.
+static struct {
+    std::shared_ptr<ReopenTry> pending;   // the open in flight, or its result not yet taken
+    std::thread thread;
+    SDL_AudioDeviceID lost = 0;           // let go, still to be closed by the next try
+    Uint64 nextTryMs = 0;
+    uintptr_t generations = 1;            // the first device is generation 1
+    std::atomic<uintptr_t> feeding{0};    // the generation whose callback mixes
+} reopen;
+
+static void SDLCALL FillDeviceBuffer(void* generation, Uint8* stream, int bytes)
 {
+    if ((uintptr_t)generation != reopen.feeding.load()) {
+        std::fill(stream, stream + bytes, 0);   // a device let go: the show mixes on its own now
+        return;
+    }
     int16_t* samples = reinterpret_cast<int16_t*>(stream);
     int frames = bytes / (int)(AUDIO_CHANNELS * sizeof(int16_t));
     MixRender(samples, frames);
@@ -70,14 +102,13 @@ static void QuietAlsa()
             set(IgnoreAlsaMessage);
 }
 
-bool AudioDeviceOpen()
+static SDL_AudioDeviceID OpenDefaultDevice(uintptr_t generation, std::string* problem)
 {
-    if (device)
-        return true;
-    QuietAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        deviceProblem = SDL_GetError();
-        return false;
+    // SDL_AudioInit rather than SDL_InitSubSystem: a try may run on its own thread, and a try
+    // left hanging at the end must not be met again by SDL_Quit.
+    if (SDL_AudioInit(nullptr) != 0) {
+        *problem = SDL_GetError();
+        return 0;
     }
     SDL_AudioSpec want{};
     want.freq = MIX_RATE;
@@ -85,26 +116,152 @@ bool AudioDeviceOpen()
     want.channels = AUDIO_CHANNELS;
     want.samples = AUDIO_BUFFER_FRAMES;
     want.callback = FillDeviceBuffer;
-    // No changes allowed: SDL converts to whatever the hardware wants.
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!device) {
-        deviceProblem = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+    want.userdata = (void*)generation;
+    // No changes allowed: SDL converts to whatever the hardware wants. Opened paused.
+    SDL_AudioDeviceID opened = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!opened) {
+        *problem = SDL_GetError();
+        SDL_AudioQuit();
     }
+    return opened;
+}
+
+// The device starts pulling the mix where the show is: silent play ends here.
+static void TakeDevice(SDL_AudioDeviceID opened, uintptr_t generation)
+{
+    device = opened;
+    reopen.feeding = generation;
+    silentRunning = false;
     AddEventHandler(OnVolumeKey);
     SDL_PauseAudioDevice(device, 0);      // silence until something plays
+}
+
+bool AudioDeviceOpen()
+{
+    if (device)
+        return true;
+    QuietAlsa();
+    uintptr_t generation = reopen.generations++;
+    SDL_AudioDeviceID opened = OpenDefaultDevice(generation, &deviceProblem);
+    if (!opened)
+        return false;
+    TakeDevice(opened, generation);
     return true;
+}
+
+static void StartSilence()
+{
+    silentRunning = true;
+    silentStart = SDL_GetPerformanceCounter();
+    silentFrames = 0;
+}
+
+static void RunReopenTry(std::shared_ptr<ReopenTry> t)
+{
+    if (t->retire) {
+        SDL_CloseAudioDevice(t->retire);
+        SDL_AudioQuit();                  // a server that went away leaves its driver dead
+    }
+    t->opened = OpenDefaultDevice(t->generation, &t->problem);
+    int running = ReopenTry::RUNNING;
+    if (!t->state.compare_exchange_strong(running, ReopenTry::DONE) && t->opened) {
+        SDL_CloseAudioDevice(t->opened);  // the show ended without it
+        SDL_AudioQuit();
+    }
+}
+
+static void StartReopenTry()
+{
+    auto t = std::make_shared<ReopenTry>();
+    t->retire = reopen.lost;
+    t->generation = reopen.generations++;
+    reopen.lost = 0;
+    reopen.pending = t;
+    reopen.thread = std::thread(RunReopenTry, t);
+}
+
+// The try's result, once it has one; false while it runs. Joining a finished thread is quick.
+static bool ReopenTryOver()
+{
+    if (!reopen.pending || reopen.pending->state.load() != ReopenTry::DONE)
+        return false;
+    reopen.thread.join();
+    return true;
+}
+
+// Each present: a device that stopped is let go, and the show plays on silently; while
+// silent, a try every few seconds, and a device found takes over the mix where it is.
+static void WatchDevice()
+{
+    if (device) {
+        if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED)
+            return;
+        SDL_LockAudioDevice(device);      // its callback is not mixing while the feed moves
+        reopen.feeding = 0;
+        SDL_UnlockAudioDevice(device);
+        reopen.lost = device;
+        device = 0;
+        StartSilence();
+        reopen.nextTryMs = SDL_GetTicks64();  // closes the lost one at once, off this thread
+        std::fprintf(stderr, "nivaflare: the sound device went away; the show plays on silently "
+                             "and looks for one every %d s\n", REOPEN_EVERY_MS / 1000);
+        return;
+    }
+    if (!silentRunning || silentChosen)
+        return;
+    if (reopen.pending) {
+        if (!ReopenTryOver())
+            return;
+        std::shared_ptr<ReopenTry> t = std::move(reopen.pending);
+        if (t->opened) {
+            TakeDevice(t->opened, t->generation);
+            std::fprintf(stderr, "nivaflare: sound is back (%s)\n", SDL_GetCurrentAudioDriver());
+            return;
+        }
+        reopen.nextTryMs = SDL_GetTicks64() + REOPEN_EVERY_MS;
+        return;
+    }
+    if (SDL_GetTicks64() >= reopen.nextTryMs)
+        StartReopenTry();
+}
+
+// A try in flight gets a moment to finish, and what it opened is closed. One stuck in a
+// server that does not answer is left to itself (true): it closes what it opens should it
+// ever return, and SDL's audio is its own from then on.
+static bool EndReopenTry()
+{
+    if (!reopen.pending)
+        return false;
+    for (int waited = 0; waited < REOPEN_WAIT_AT_END_MS && !ReopenTryOver(); waited += 10)
+        SDL_Delay(10);
+    std::shared_ptr<ReopenTry> t = std::move(reopen.pending);
+    int running = ReopenTry::RUNNING;
+    if (t->state.compare_exchange_strong(running, ReopenTry::LEFT)) {
+        reopen.thread.detach();
+        return true;
+    }
+    if (reopen.thread.joinable())
+        reopen.thread.join();
+    if (t->opened)
+        SDL_CloseAudioDevice(t->opened);
+    return false;
 }
 
 void AudioDeviceClose()
 {
     silentRunning = false;
-    if (!device)
-        return;
-    SDL_CloseAudioDevice(device);         // waits for a running callback to finish
+    bool stuck = EndReopenTry();
+    SDL_AudioDeviceID lost = reopen.lost, held = device;
+    reopen.lost = 0;
     device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    reopen.feeding = 0;
+    if (stuck)
+        return;
+    if (lost)
+        SDL_CloseAudioDevice(lost);
+    if (held)
+        SDL_CloseAudioDevice(held);       // waits for a running callback to finish
+    SDL_AudioQuit();
 }
 
 bool AudioDeviceIsOpen() { return device != 0; }
@@ -118,14 +275,14 @@ bool AudioDeviceOrSilence()
         std::string why = deviceProblem.empty() ? "none found" : deviceProblem;
         std::fprintf(stderr, "nivaflare: no sound device (%s); the show plays silently\n", why.c_str());
     }
-    silentRunning = true;
-    silentStart = SDL_GetPerformanceCounter();
-    silentFrames = 0;
+    StartSilence();
+    reopen.nextTryMs = SDL_GetTicks64() + REOPEN_EVERY_MS;
     return true;
 }
 
 void SilentAudioAdvance()
 {
+    WatchDevice();
     if (!silentRunning)
         return;
     Uint64 ticks = SDL_GetPerformanceCounter() - silentStart;
