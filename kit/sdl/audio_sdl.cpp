@@ -54,6 +54,7 @@ static struct {
     SDL_AudioDeviceID lost = 0;           // let go, still to be closed by the next try
     Uint64 nextTryMs = 0;
     uintptr_t generations = 1;            // the first device is generation 1
+    bool abandoned = false;               // a try left stuck at the end: SDL's audio is its own
     std::atomic<uintptr_t> feeding{0};    // the generation whose callback mixes
 } reopen;
 
@@ -140,6 +141,10 @@ bool AudioDeviceOpen()
 {
     if (device)
         return true;
+    if (reopen.abandoned) {
+        deviceProblem = "an earlier try still waits for its sound server";
+        return false;
+    }
     QuietAlsa();
     uintptr_t generation = reopen.generations++;
     SDL_AudioDeviceID opened = OpenDefaultDevice(generation, &deviceProblem);
@@ -207,7 +212,7 @@ static void WatchDevice()
                              "and looks for one every %d s\n", REOPEN_EVERY_MS / 1000);
         return;
     }
-    if (!silentRunning || silentChosen)
+    if (!silentRunning || silentChosen || reopen.abandoned)
         return;
     if (reopen.pending) {
         if (!ReopenTryOver())
@@ -226,36 +231,36 @@ static void WatchDevice()
 }
 
 // A try in flight gets a moment to finish, and what it opened is closed. One stuck in a
-// server that does not answer is left to itself (true): it closes what it opens should it
-// ever return, and SDL's audio is its own from then on.
-static bool EndReopenTry()
+// server that does not answer is left to itself: it closes what it opens should it ever
+// return, and SDL's audio is its own from then on (the process is ending anyway).
+static void EndReopenTry()
 {
     if (!reopen.pending)
-        return false;
+        return;
     for (int waited = 0; waited < REOPEN_WAIT_AT_END_MS && !ReopenTryOver(); waited += 10)
         SDL_Delay(10);
     std::shared_ptr<ReopenTry> t = std::move(reopen.pending);
     int running = ReopenTry::RUNNING;
     if (t->state.compare_exchange_strong(running, ReopenTry::LEFT)) {
         reopen.thread.detach();
-        return true;
+        reopen.abandoned = true;
+        return;
     }
     if (reopen.thread.joinable())
         reopen.thread.join();
     if (t->opened)
         SDL_CloseAudioDevice(t->opened);
-    return false;
 }
 
 void AudioDeviceClose()
 {
     silentRunning = false;
-    bool stuck = EndReopenTry();
+    EndReopenTry();
     SDL_AudioDeviceID lost = reopen.lost, held = device;
     reopen.lost = 0;
     device = 0;
     reopen.feeding = 0;
-    if (stuck)
+    if (reopen.abandoned)
         return;
     if (lost)
         SDL_CloseAudioDevice(lost);
