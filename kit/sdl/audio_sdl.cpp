@@ -55,6 +55,7 @@ static struct {
     Uint64 nextTryMs = 0;
     uintptr_t generations = 1;            // the first device is generation 1
     bool abandoned = false;               // a try left stuck at the end: SDL's audio is its own
+    std::atomic<bool> pulled{false};      // the feeding device's callback has mixed
     std::atomic<uintptr_t> feeding{0};    // the generation whose callback mixes
 } reopen;
 
@@ -67,6 +68,7 @@ static void SDLCALL FillDeviceBuffer(void* generation, Uint8* stream, int bytes)
     int16_t* samples = reinterpret_cast<int16_t*>(stream);
     int frames = bytes / (int)(AUDIO_CHANNELS * sizeof(int16_t));
     MixRender(samples, frames);
+    reopen.pulled = true;
     int step = muted ? 0 : volumeStep.load();
     if (step == VOLUME_STEPS)
         return;
@@ -127,12 +129,13 @@ static SDL_AudioDeviceID OpenDefaultDevice(uintptr_t generation, std::string* pr
     return opened;
 }
 
-// The device starts pulling the mix where the show is: silent play ends here.
+// The device pulls the mix from here on. Silent play, when it ran, goes on until the
+// device's first pull (a new stream takes a while to ask), so no time is lost between.
 static void TakeDevice(SDL_AudioDeviceID opened, uintptr_t generation)
 {
     device = opened;
     reopen.feeding = generation;
-    silentRunning = false;
+    reopen.pulled = false;
     AddEventHandler(OnVolumeKey);
     SDL_PauseAudioDevice(device, 0);      // silence until something plays
 }
@@ -150,6 +153,7 @@ bool AudioDeviceOpen()
     SDL_AudioDeviceID opened = OpenDefaultDevice(generation, &deviceProblem);
     if (!opened)
         return false;
+    silentRunning = false;
     TakeDevice(opened, generation);
     return true;
 }
@@ -206,7 +210,10 @@ static void WatchDevice()
         SDL_UnlockAudioDevice(device);
         reopen.lost = device;
         device = 0;
-        StartSilence();
+        // SDL calls a lost device's callback on at its pace, so silent play takes over
+        // from here; one that never pulled leaves silent play where it was.
+        if (!silentRunning)
+            StartSilence();
         reopen.nextTryMs = SDL_GetTicks64();  // closes the lost one at once, off this thread
         std::fprintf(stderr, "nivaflare: the sound device went away; the show plays on silently "
                              "and looks for one every %d s\n", REOPEN_EVERY_MS / 1000);
@@ -285,11 +292,9 @@ bool AudioDeviceOrSilence()
     return true;
 }
 
-void SilentAudioAdvance()
+// The mix pulled on this thread as far as a device would have by now.
+static void SilentMix()
 {
-    WatchDevice();
-    if (!silentRunning)
-        return;
     Uint64 ticks = SDL_GetPerformanceCounter() - silentStart;
     uint64_t due = (uint64_t)((double)ticks * MIX_RATE / (double)SDL_GetPerformanceFrequency());
     if (due <= silentFrames)
@@ -302,6 +307,19 @@ void SilentAudioAdvance()
         MixRender(scratch, n);
         frames -= (uint64_t)n;
     }
+}
+
+void SilentAudioAdvance()
+{
+    WatchDevice();
+    if (!silentRunning)
+        return;
+    uint32_t held = AudioDeviceLock();    // a device just taken: its first pull ends silent play
+    if (held && reopen.pulled)
+        silentRunning = false;
+    if (silentRunning)
+        SilentMix();
+    AudioDeviceUnlock(held);
 }
 
 uint32_t AudioDeviceLock()

@@ -3,11 +3,12 @@
 # PulseAudio with one null sink, in a private runtime folder), while the server comes
 # and goes under a show started from the launcher on a virtual X server.
 #
-#   run-sound.sh CASE PROGRAM DATA_DIR SHOT_DIR
+#   run-sound.sh CASE PROGRAM RENDERER DATA_DIR SHOT_DIR
 #
 # CASE: back  the server stops mid-show: one line, the show plays on; the server starts
 #             again: the show is its client again, one line, and what the sink plays
-#             is the show's sound, where the show is by then
+#             is the show's sound where the show is by then (found in the renderer's mix,
+#             as far on from a recording before the stop as the clock went)
 #       late  no server when the show starts: the usual line; a server that appears
 #             later gets the show's sound
 #       hang  the server goes, and what comes back in its place takes connections but never
@@ -15,10 +16,11 @@
 #             same, and Escape still ends the program
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
-CASE=$1 PROGRAM=$2 DATA=$3 SHOTS=$4
+CASE=$1 PROGRAM=$2 RENDERER=$3 DATA=$4 SHOTS=$5
+PYTHON=/usr/bin/python3
 TITLE="Nivaflare 2oo6"
 
-TOOLS="Xvfb xdotool import convert compare pulseaudio pactl parec sox python3"
+TOOLS="Xvfb xdotool import convert compare pulseaudio pactl parec sox $PYTHON"
 . "$(dirname "$0")/common.sh"
 pass() { echo "PASS ($CASE)"; exit 0; }
 
@@ -59,6 +61,7 @@ StartShow() {
     PID=$!
     LAUNCHER=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -1)
     [ -n "$LAUNCHER" ] || fail "no launcher window within 20 s"
+    START=$(date +%s.%N)
     xdotool windowfocus --sync "$LAUNCHER" key Return
     SHOW=
     for _ in $(seq 300); do
@@ -74,10 +77,15 @@ StartShow() {
 Said() { grep -q -- "$1" "$WORK/program.log"; }
 # The program is one of the server's playback streams.
 Client() { pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$PID\""; }
-# Half a second of what the sink plays, from its monitor; its peak, 0 to 1.
-Peak() {
+# A second of what the sink plays, from its monitor, into heard.raw; HEARD when it began.
+Record() {
+    HEARD=$(date +%s.%N)
     parec -d show.monitor --raw --format=s16le --rate=44100 --channels=2 2>/dev/null |
-        head -c 88200 >"$WORK/heard.raw"
+        head -c 176400 >"$WORK/heard.raw"
+}
+# Its peak, 0 to 1.
+Peak() {
+    Record
     sox -t raw -r 44100 -e signed -b 16 -c 2 "$WORK/heard.raw" -n stat 2>&1 |
         awk '/^Maximum amplitude/ { print $3 }'
 }
@@ -99,6 +107,13 @@ Moving() {
 # Threads the program runs now.
 Threads() { awk '/^Threads:/ { print $2 }' "/proc/$PID/status" 2>/dev/null; }
 
+# Where the show's sound is in its mix, rendered offscreen as far as the test can go.
+Position() { $PYTHON "$(dirname "$0")/sound_position.py" "$WORK/show.wav" "$WORK/heard.raw" "$1" 3; }
+Seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
+if [ "$CASE" = back ]; then
+    (cd "$DATA" && exec "$RENDERER" --wav "$WORK/show.wav" --frames 4500) >"$WORK/render.log" 2>&1 ||
+        fail "the renderer failed: $(tail -n 5 "$WORK/render.log")"
+fi
 [ "$CASE" = late ] || StartServer
 StartShow
 if [ "$CASE" = late ]; then
@@ -107,6 +122,12 @@ if [ "$CASE" = late ]; then
 else
     Poll 20 Client || fail "the show never became the server's client"
     Heard || fail "the sink plays silence while the show plays (peak $(Peak))"
+    if [ "$CASE" = back ]; then
+        Record
+        read -r AT ACORR <<<"$(Position "$(Seconds "$HEARD" "$START")")"
+        BEFORE=$HEARD
+        echo "before the stop: $AT s into the mix (correlation $ACORR), $(Seconds "$HEARD" "$START") s after START"
+    fi
     [ "$(grep -c . "$WORK/program.log")" = 0 ] || fail "the program said something with its server up"
     StopServer
     Poll 20 Said "sound device went away" || fail "no line when the server went away"
@@ -119,7 +140,7 @@ if [ "$CASE" = hang ]; then
     base=$(Threads)
     SOCKET=$XDG_RUNTIME_DIR/pulse/native
     rm -f "$SOCKET"
-    python3 -c 'import signal, socket, sys
+    $PYTHON -c 'import signal, socket, sys
 s = socket.socket(socket.AF_UNIX)
 s.bind(sys.argv[1])
 s.listen(8)
@@ -138,6 +159,18 @@ fi
 Poll 20 Client || fail "the show did not come back to the server"
 Poll 20 Said "sound is back" || fail "no line when the sound came back"
 Heard || fail "the sink plays silence after the show came back (peak $(Peak))"
+if [ "$CASE" = back ]; then
+    # As far on in the mix as the clock went: a mix that waited while it was silent would
+    # be late by the time away, one that made up for it at once early.
+    Record
+    WANT=$(awk -v at="$AT" -v d="$(Seconds "$HEARD" "$BEFORE")" 'BEGIN { printf "%.3f", at + d }')
+    read -r BT BCORR <<<"$(Position "$WANT")"
+    echo "after the return: $BT s into the mix (correlation $BCORR), $WANT s wanted"
+    awk -v a="$ACORR" -v b="$BCORR" 'BEGIN { exit !(a > 0.5 && b > 0.5) }' ||
+        fail "the recordings do not match the show's mix (correlation $ACORR, $BCORR)"
+    awk -v got="$BT" -v want="$WANT" 'BEGIN { d = got - want; exit !(d < 0.25 && d > -0.25) }' ||
+        fail "the sound came back at $BT s of the mix, not at $WANT s where the show is"
+fi
 Moving || fail "the picture stopped"
 [ "$(grep -c . "$WORK/program.log")" = 2 ] || fail "not two lines: $(cat "$WORK/program.log")"
 xdotool windowfocus --sync "$SHOW" key Escape
