@@ -26,6 +26,9 @@ namespace kit {
 #define SILENT_MAX_FRAMES (MIX_RATE / 4)  // at most this much mixed in one go after a stall
 #define REOPEN_EVERY_MS 2000              // a lost device is looked for again this often
 #define REOPEN_WAIT_AT_END_MS 500         // how long the end waits for an open in flight
+#define STALL_MS 4000                     // a device that pulls nothing this long is lost too
+#define LONG_HOLD_MS 100                  // a lock held longer (a load) restarts that wait
+#define OWED_MAX_S 60.0                   // a stall made up when the sound is back, at most this long
 
 static SDL_AudioDeviceID device = 0;
 static std::string deviceProblem;         // why the last open failed
@@ -55,7 +58,11 @@ static struct {
     Uint64 nextTryMs = 0;
     uintptr_t generations = 1;            // the first device is generation 1
     bool abandoned = false;               // a try left stuck at the end: SDL's audio is its own
-    std::atomic<bool> pulled{false};      // the feeding device's callback has mixed
+    // A server that hangs, or a driver that never says its device went, just stops pulling.
+    std::atomic<Uint64> lastPull{0};      // performance counter of the feeding callback's last mix, 0: none yet
+    Uint64 quietFrom = 0;                 // since when no pull means a stall: taken, or a long hold ended
+    Uint64 lockedAt = 0;
+    uint64_t owed = 0;                    // frames silent play makes up for a stalled device's last pulls
     std::atomic<uintptr_t> feeding{0};    // the generation whose callback mixes
 } reopen;
 
@@ -68,7 +75,7 @@ static void SDLCALL FillDeviceBuffer(void* generation, Uint8* stream, int bytes)
     int16_t* samples = reinterpret_cast<int16_t*>(stream);
     int frames = bytes / (int)(AUDIO_CHANNELS * sizeof(int16_t));
     MixRender(samples, frames);
-    reopen.pulled = true;
+    reopen.lastPull = SDL_GetPerformanceCounter();
     int step = muted ? 0 : volumeStep.load();
     if (step == VOLUME_STEPS)
         return;
@@ -135,7 +142,8 @@ static void TakeDevice(SDL_AudioDeviceID opened, uintptr_t generation)
 {
     device = opened;
     reopen.feeding = generation;
-    reopen.pulled = false;
+    reopen.lastPull = 0;
+    reopen.quietFrom = SDL_GetPerformanceCounter();
     AddEventHandler(OnVolumeKey);
     SDL_PauseAudioDevice(device, 0);      // silence until something plays
 }
@@ -158,11 +166,12 @@ bool AudioDeviceOpen()
     return true;
 }
 
-static void StartSilence()
+static void StartSilence(uint64_t owed = 0)
 {
     silentRunning = true;
     silentStart = SDL_GetPerformanceCounter();
     silentFrames = 0;
+    reopen.owed = owed;
 }
 
 static void RunReopenTry(std::shared_ptr<ReopenTry> t)
@@ -203,7 +212,9 @@ static bool ReopenTryOver()
 static void WatchDevice()
 {
     if (device) {
-        if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED)
+        Uint64 quiet = std::max(reopen.lastPull.load(), reopen.quietFrom);
+        bool stalled = SDL_GetPerformanceCounter() - quiet > SDL_GetPerformanceFrequency() * STALL_MS / 1000;
+        if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED && !stalled)
             return;
         SDL_LockAudioDevice(device);      // its callback is not mixing while the feed moves
         reopen.feeding = 0;
@@ -211,9 +222,14 @@ static void WatchDevice()
         reopen.lost = device;
         device = 0;
         // SDL calls a lost device's callback on at its pace, so silent play takes over
-        // from here; one that never pulled leaves silent play where it was.
-        if (!silentRunning)
-            StartSilence();
+        // from here; one that stalled first leaves its stall to be made up, so the music
+        // is where the picture is when the sound comes back. One that never pulled leaves
+        // silent play where it was.
+        if (!silentRunning) {
+            Uint64 last = reopen.lastPull ? reopen.lastPull.load() : SDL_GetPerformanceCounter();
+            double stall = (double)(SDL_GetPerformanceCounter() - last) / (double)SDL_GetPerformanceFrequency();
+            StartSilence(stall > 0.1 ? (uint64_t)(std::min(stall, OWED_MAX_S) * MIX_RATE) : 0);
+        }
         reopen.nextTryMs = SDL_GetTicks64();  // closes the lost one at once, off this thread
         std::fprintf(stderr, "nivaflare: the sound device went away; the show plays on silently "
                              "and looks for one every %d s\n", REOPEN_EVERY_MS / 1000);
@@ -297,10 +313,14 @@ static void SilentMix()
 {
     Uint64 ticks = SDL_GetPerformanceCounter() - silentStart;
     uint64_t due = (uint64_t)((double)ticks * MIX_RATE / (double)SDL_GetPerformanceFrequency());
-    if (due <= silentFrames)
-        return;
-    uint64_t frames = std::min<uint64_t>(due - silentFrames, SILENT_MAX_FRAMES);
-    silentFrames = due;                   // a long stall is skipped, as a device's underrun would
+    uint64_t frames = 0;
+    if (due > silentFrames) {
+        frames = std::min<uint64_t>(due - silentFrames, SILENT_MAX_FRAMES);
+        silentFrames = due;               // a long stall is skipped, as a device's underrun would
+    }
+    uint64_t owed = std::min<uint64_t>(reopen.owed, SILENT_MAX_FRAMES);
+    reopen.owed -= owed;                  // but not a lost device's, made up a little each present
+    frames += owed;
     static int16_t scratch[AUDIO_CHANNELS * AUDIO_BUFFER_FRAMES];
     while (frames > 0) {
         int n = (int)std::min<uint64_t>(frames, AUDIO_BUFFER_FRAMES);
@@ -315,7 +335,7 @@ void SilentAudioAdvance()
     if (!silentRunning)
         return;
     uint32_t held = AudioDeviceLock();    // a device just taken: its first pull ends silent play
-    if (held && reopen.pulled)
+    if (held && reopen.lastPull)
         silentRunning = false;
     if (silentRunning)
         SilentMix();
@@ -324,15 +344,21 @@ void SilentAudioAdvance()
 
 uint32_t AudioDeviceLock()
 {
-    if (device)
+    if (device) {
         SDL_LockAudioDevice(device);
+        reopen.lockedAt = SDL_GetPerformanceCounter();
+    }
     return device;                        // the device held, so a close in between unlocks the right one
 }
 
 void AudioDeviceUnlock(uint32_t held)
 {
-    if (held)
-        SDL_UnlockAudioDevice(held);
+    if (!held)
+        return;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now - reopen.lockedAt > SDL_GetPerformanceFrequency() * LONG_HOLD_MS / 1000)
+        reopen.quietFrom = now;           // the callback could not pull meanwhile
+    SDL_UnlockAudioDevice(held);
 }
 
 } // namespace kit

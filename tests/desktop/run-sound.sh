@@ -9,6 +9,8 @@
 #             again: the show is its client again, one line, and what the sink plays
 #             is the show's sound where the show is by then (found in the renderer's mix,
 #             as far on from a recording before the stop as the clock went)
+#       freeze  the server stops answering (SIGSTOP) mid-show: after a few seconds without
+#             a pull, the same line, the show plays on; it answers again (SIGCONT): as back
 #       late  no server when the show starts: the usual line; a server that appears
 #             later gets the show's sound
 #       hang  the server goes, and what comes back in its place takes connections but never
@@ -23,6 +25,8 @@ TITLE="Nivaflare 2oo6"
 TOOLS="Xvfb xdotool import convert compare pulseaudio pactl parec sox $PYTHON"
 . "$(dirname "$0")/common.sh"
 pass() { echo "PASS ($CASE)"; exit 0; }
+# A stopped server is let go on before common.sh's cleanup asks it to end.
+trap '[ -n "$HPID" ] && kill -CONT "$HPID" 2>/dev/null; cleanup' EXIT
 
 # The server and its clients meet only here: no session bus, no server of the user's, and
 # a client never starts a server of its own when ours is away.
@@ -110,7 +114,9 @@ Threads() { awk '/^Threads:/ { print $2 }' "/proc/$PID/status" 2>/dev/null; }
 # Where the show's sound is in its mix, rendered offscreen as far as the test can go.
 Position() { $PYTHON "$(dirname "$0")/sound_position.py" "$WORK/show.wav" "$WORK/heard.raw" "$1" 3; }
 Seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
-if [ "$CASE" = back ]; then
+INSTEP=
+case $CASE in back | freeze) INSTEP=1 ;; esac
+if [ -n "$INSTEP" ]; then
     (cd "$DATA" && exec "$RENDERER" --wav "$WORK/show.wav" --frames 4500) >"$WORK/render.log" 2>&1 ||
         fail "the renderer failed: $(tail -n 5 "$WORK/render.log")"
 fi
@@ -122,18 +128,25 @@ if [ "$CASE" = late ]; then
 else
     Poll 20 Client || fail "the show never became the server's client"
     Heard || fail "the sink plays silence while the show plays (peak $(Peak))"
-    if [ "$CASE" = back ]; then
+    if [ -n "$INSTEP" ]; then
         Record
         read -r AT ACORR <<<"$(Position "$(Seconds "$HEARD" "$START")")"
         BEFORE=$HEARD
         echo "before the stop: $AT s into the mix (correlation $ACORR), $(Seconds "$HEARD" "$START") s after START"
     fi
     [ "$(grep -c . "$WORK/program.log")" = 0 ] || fail "the program said something with its server up"
-    StopServer
+    if [ "$CASE" = freeze ]; then
+        kill -STOP "$HPID"
+    else
+        StopServer
+    fi
     Poll 20 Said "sound device went away" || fail "no line when the server went away"
     Moving || fail "the picture stopped when the server went away"
     import -window root "$SHOTS/sound-$CASE-silent.png"
-    [ "$CASE" = back ] && StartServer
+    case $CASE in
+    back) StartServer ;;
+    freeze) kill -CONT "$HPID" ;;
+    esac
 fi
 if [ "$CASE" = hang ]; then
     # The server's socket, listening, with nothing behind it: a try connects and waits.
@@ -156,10 +169,10 @@ signal.pause()' "$SOCKET" &
     [ "$(grep -c . "$WORK/program.log")" = 1 ] || fail "not one line: $(cat "$WORK/program.log")"
     pass
 fi
-Poll 20 Client || fail "the show did not come back to the server"
 Poll 20 Said "sound is back" || fail "no line when the sound came back"
+Poll 20 Client || fail "the show did not come back to the server"
 Heard || fail "the sink plays silence after the show came back (peak $(Peak))"
-if [ "$CASE" = back ]; then
+if [ -n "$INSTEP" ]; then
     # As far on in the mix as the clock went: a mix that waited while it was silent would
     # be late by the time away, one that made up for it at once early.
     Record
