@@ -28,6 +28,7 @@ namespace kit {
 #define REOPEN_WAIT_AT_END_MS 500         // how long the end waits for an open in flight
 #define STALL_MS 4000                     // a device that pulls nothing this long is lost too
 #define LONG_HOLD_MS 100                  // a lock held longer (a load) restarts that wait
+#define LONG_GAP_MS 1000                  // presents further apart (the process stopped) restart it too
 #define OWED_MAX_S 60.0                   // a stall made up when the sound is back, at most this long
 
 static SDL_AudioDeviceID device = 0;
@@ -62,6 +63,7 @@ static struct {
     std::atomic<Uint64> lastPull{0};      // performance counter of the feeding callback's last mix, 0: none yet
     Uint64 quietFrom = 0;                 // since when no pull means a stall: taken, or a long hold ended
     Uint64 lockedAt = 0;
+    Uint64 lastWatch = 0;                 // the last present's check
     uint64_t owed = 0;                    // frames silent play makes up for a stalled device's last pulls
     std::atomic<uintptr_t> feeding{0};    // the generation whose callback mixes
 } reopen;
@@ -212,8 +214,13 @@ static bool ReopenTryOver()
 static void WatchDevice()
 {
     if (device) {
+        // A whole process stopped (SIGSTOP, a suspend) stalls no device: the wait starts again.
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now - reopen.lastWatch > SDL_GetPerformanceFrequency() * LONG_GAP_MS / 1000)
+            reopen.quietFrom = now;
+        reopen.lastWatch = now;
         Uint64 quiet = std::max(reopen.lastPull.load(), reopen.quietFrom);
-        bool stalled = SDL_GetPerformanceCounter() - quiet > SDL_GetPerformanceFrequency() * STALL_MS / 1000;
+        bool stalled = now - quiet > SDL_GetPerformanceFrequency() * STALL_MS / 1000;
         if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED && !stalled)
             return;
         SDL_LockAudioDevice(device);      // its callback is not mixing while the feed moves
@@ -223,11 +230,10 @@ static void WatchDevice()
         device = 0;
         // SDL calls a lost device's callback on at its pace, so silent play takes over
         // from here; one that stalled first leaves its stall to be made up, so the music
-        // is where the picture is when the sound comes back. One that never pulled leaves
-        // silent play where it was.
+        // is where the picture is when the sound comes back. While silent play still
+        // bridges to a device's first pull, it goes on as it was.
         if (!silentRunning) {
-            Uint64 last = reopen.lastPull ? reopen.lastPull.load() : SDL_GetPerformanceCounter();
-            double stall = (double)(SDL_GetPerformanceCounter() - last) / (double)SDL_GetPerformanceFrequency();
+            double stall = (double)(now - quiet) / (double)SDL_GetPerformanceFrequency();
             StartSilence(stall > 0.1 ? (uint64_t)(std::min(stall, OWED_MAX_S) * MIX_RATE) : 0);
         }
         reopen.nextTryMs = SDL_GetTicks64();  // closes the lost one at once, off this thread
