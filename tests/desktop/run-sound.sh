@@ -61,7 +61,7 @@ Lit() {
     convert "$2" -colorspace gray -threshold 4% -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
 }
 StartShow() {
-    (cd "$DATA" && exec env SDL_AUDIODRIVER=pulseaudio "$PROGRAM") >"$WORK/program.log" 2>&1 &
+    (cd "$DATA" && exec env SDL_AUDIODRIVER=pulseaudio "$PROGRAM" $OPTS) >"$WORK/program.log" 2>&1 &
     PID=$!
     LAUNCHER=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -1)
     [ -n "$LAUNCHER" ] || fail "no launcher window within 20 s"
@@ -114,10 +114,16 @@ Threads() { awk '/^Threads:/ { print $2 }' "/proc/$PID/status" 2>/dev/null; }
 # Where the show's sound is in its mix, rendered offscreen as far as the test can go.
 Position() { $PYTHON "$(dirname "$0")/sound_position.py" "$WORK/show.wav" "$WORK/heard.raw" "$1" 3; }
 Seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
-INSTEP=
+# Where the mix is matched, the music alone: the sounds fall on frames, and a loaded
+# machine draws fewer frames a second than the renderer, so they would land elsewhere.
+# Without the sounds the show says so in a line of its own (LINES counts the ones before).
+INSTEP= OPTS= LINES=0
 case $CASE in back | freeze) INSTEP=1 ;; esac
 if [ -n "$INSTEP" ]; then
-    (cd "$DATA" && exec "$RENDERER" --wav "$WORK/show.wav" --frames 4500) >"$WORK/render.log" 2>&1 ||
+    mkdir "$WORK/music"
+    ln -s "$DATA"/music.xm "$DATA"/mess*.png "$WORK/music/"
+    OPTS="--data $WORK/music" LINES=1
+    (cd "$DATA" && exec "$RENDERER" $OPTS --wav "$WORK/show.wav" --frames 4500) >"$WORK/render.log" 2>&1 ||
         fail "the renderer failed: $(tail -n 5 "$WORK/render.log")"
 fi
 [ "$CASE" = late ] || StartServer
@@ -134,7 +140,7 @@ else
         BEFORE=$HEARD
         echo "before the stop: $AT s into the mix (correlation $ACORR), $(Seconds "$HEARD" "$START") s after START"
     fi
-    [ "$(grep -c . "$WORK/program.log")" = 0 ] || fail "the program said something with its server up"
+    [ "$(grep -c . "$WORK/program.log")" = $LINES ] || fail "the program said something with its server up"
     if [ "$CASE" = freeze ]; then
         kill -STOP "$HPID"
     else
@@ -185,7 +191,7 @@ if [ -n "$INSTEP" ]; then
         fail "the sound came back at $BT s of the mix, not at $WANT s where the show is"
 fi
 Moving || fail "the picture stopped"
-[ "$(grep -c . "$WORK/program.log")" = 2 ] || fail "not two lines: $(cat "$WORK/program.log")"
+[ "$(grep -c . "$WORK/program.log")" = $((LINES + 2)) ] || fail "not two lines more: $(cat "$WORK/program.log")"
 xdotool windowfocus --sync "$SHOW" key Escape
 WaitExit 10
 [ "$CODE" = 0 ] || fail "Escape: exit $CODE, wanted 0"
