@@ -23,7 +23,9 @@ namespace kit {
 #define AUDIO_BUFFER_FRAMES 1024          // about 23 ms at 44,100 Hz
 #define AUDIO_CHANNELS 2
 #define VOLUME_STEPS 10                   // + and - move a tenth of the way; the top is full volume
-#define SILENT_MAX_FRAMES (MIX_RATE / 4)  // at most this much mixed in one go after a stall
+// At most this much mixed in one go after a stall: a device's own thread pulls on while the
+// show's thread is held up by a busy machine, so silent play makes up as much.
+#define SILENT_MAX_FRAMES MIX_RATE
 #define REOPEN_EVERY_MS 2000              // a lost device is looked for again this often
 #define REOPEN_WAIT_AT_END_MS 500         // how long the end waits for an open in flight
 #define STALL_MS 4000                     // a device that pulls nothing this long is lost too
@@ -322,7 +324,7 @@ static void SilentMix()
     uint64_t frames = 0;
     if (due > silentFrames) {
         frames = std::min<uint64_t>(due - silentFrames, SILENT_MAX_FRAMES);
-        silentFrames = due;               // a long stall is skipped, as a device's underrun would
+        silentFrames = due;               // a longer one (the process stopped) is skipped
     }
     uint64_t owed = std::min<uint64_t>(reopen.owed, SILENT_MAX_FRAMES);
     reopen.owed -= owed;                  // but not a lost device's, made up a little each present

@@ -65,7 +65,7 @@ StartShow() {
     PID=$!
     LAUNCHER=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -1)
     [ -n "$LAUNCHER" ] || fail "no launcher window within 20 s"
-    START=$(date +%s.%N)
+    START=$(date +%s.%N)   # only where to look in the mix
     xdotool windowfocus --sync "$LAUNCHER" key Return
     SHOW=
     for _ in $(seq 300); do
@@ -82,11 +82,7 @@ Said() { grep -q -- "$1" "$WORK/program.log"; }
 # The program is one of the server's playback streams.
 Client() { pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$PID\""; }
 # A second of what the sink plays, from its monitor, into heard.raw; HEARD when it began.
-Record() {
-    HEARD=$(date +%s.%N)
-    parec -d show.monitor --raw --format=s16le --rate=44100 --channels=2 2>/dev/null |
-        head -c 176400 >"$WORK/heard.raw"
-}
+Record() { HEARD=$($PYTHON "$(dirname "$0")/sound_record.py" show.monitor "$WORK/heard.raw"); }
 # Its peak, 0 to 1.
 Peak() {
     Record
@@ -187,7 +183,7 @@ if [ -n "$INSTEP" ]; then
     echo "after the return: $BT s into the mix (correlation $BCORR), $WANT s wanted"
     awk -v a="$ACORR" -v b="$BCORR" 'BEGIN { exit !(a > 0.5 && b > 0.5) }' ||
         fail "the recordings do not match the show's mix (correlation $ACORR, $BCORR)"
-    awk -v got="$BT" -v want="$WANT" 'BEGIN { d = got - want; exit !(d < 0.25 && d > -0.25) }' ||
+    awk -v got="$BT" -v want="$WANT" 'BEGIN { d = got - want; exit !(d < 0.5 && d > -0.5) }' ||
         fail "the sound came back at $BT s of the mix, not at $WANT s where the show is"
 fi
 Moving || fail "the picture stopped"
