@@ -1,9 +1,10 @@
 // audio_sdl.cpp -- the desktop's audio device: SDL pulls the mix from MixRender on its own
 // thread, through the master volume (M mutes, + and - step it). Without a device the
 // show goes on silently: each present pulls the mix as far as a device would have by then.
-// A device that goes away (the sound server stopped or restarted, headphones pulled) is
-// let go, and every few seconds a small thread opens the default device again: opening
-// one can block for good on a server that hangs, and the picture must not wait for it.
+// A device that goes away (the sound server stopped or restarted, headphones pulled) or
+// stops pulling is let go, and every few seconds a small thread opens the default device
+// again: opening one can block for good on a server that hangs, and the picture must not
+// wait for it. A device found takes the mix over where the show is.
 #include "kit/sdl/backend_sdl.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/keys_sdl.h"
@@ -53,7 +54,8 @@ struct ReopenTry {
     std::atomic<int> state{RUNNING};
 };
 
-// Looking for a device again; the callback of a device let go mixes nothing more.
+// Watching the device and looking for one again; the callback of a device let go mixes
+// nothing more.
 static struct {
     std::shared_ptr<ReopenTry> pending;   // the open in flight, or its result not yet taken
     std::thread thread;
