@@ -1,6 +1,10 @@
 // audio_sdl.cpp -- the desktop's audio device: SDL pulls the mix from MixRender on its own
 // thread, through the master volume (M mutes, + and - step it). Without a device the
 // show goes on silently: each present pulls the mix as far as a device would have by then.
+// A device that goes away (the sound server stopped or restarted, headphones pulled) or
+// stops pulling is let go, and every few seconds a small thread opens the default device
+// again: opening one can block for good on a server that hangs, and the picture must not
+// wait for it. A device found takes the mix over where the show is.
 #include "kit/sdl/backend_sdl.h"
 #include "kit/sdl/desktop_state.h"
 #include "kit/sdl/events_sdl.h"
@@ -12,19 +16,47 @@
 #include <atomic>
 #include <cstdio>
 #include <dlfcn.h>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace kit {
 
 #define AUDIO_BUFFER_FRAMES 1024          // about 23 ms at 44,100 Hz
 #define AUDIO_CHANNELS 2
-#define SILENT_MAX_FRAMES (MIX_RATE / 4)  // at most this much mixed in one go after a stall
+// At most this much mixed in one go after a stall: a device's own thread pulls on while the
+// show's thread is held up by a busy machine, so silent play makes up as much.
+#define SILENT_MAX_FRAMES MIX_RATE
+#define REOPEN_EVERY_MS 2000              // a lost device is looked for again this often
+#define REOPEN_WAIT_AT_END_MS 500         // how long the end waits for an open in flight
+#define STALL_MS 4000                     // a device that pulls nothing this long is lost too
+#define LONG_HOLD_MS 100                  // a lock held longer (a load) restarts that wait
+#define LONG_GAP_MS 1000                  // presents further apart (the process stopped) restart it too
+#define OWED_MAX_S 60.0                   // a stall made up when the sound is back, at most this long
 
-static void SDLCALL FillDeviceBuffer(void*, Uint8* stream, int bytes)
+
+// One open of the default device on a thread of its own. `state` says who owns the
+// result: the thread sets DONE when it has one, the show sets LEFT when it stops waiting.
+struct ReopenTry {
+    enum { RUNNING, DONE, LEFT };
+    SDL_AudioDeviceID retire = 0;         // the lost device, closed first (its close joins SDL's thread)
+    uintptr_t generation = 0;             // what the new device's callback carries
+    SDL_AudioDeviceID opened = 0;         // paused until the show takes it
+    std::string problem;
+    std::atomic<int> state{RUNNING};
+};
+
+static void SDLCALL FillDeviceBuffer(void* generation, Uint8* stream, int bytes)
 {
+    DesktopState::Reopen& reopen = desktop.reopen;
+    if ((uintptr_t)generation != reopen.feeding.load()) {
+        std::fill(stream, stream + bytes, 0);   // a device let go: the show mixes on its own now
+        return;
+    }
     int16_t* samples = reinterpret_cast<int16_t*>(stream);
     int frames = bytes / (int)(AUDIO_CHANNELS * sizeof(int16_t));
     MixRender(samples, frames);
+    reopen.lastPull = SDL_GetPerformanceCounter();
     int step = desktop.audio.muted ? 0 : desktop.audio.volumeStep.load();
     if (step == VOLUME_STEPS)
         return;
@@ -64,15 +96,13 @@ static void QuietAlsa()
             set(IgnoreAlsaMessage);
 }
 
-bool AudioDeviceOpen()
+static SDL_AudioDeviceID OpenDefaultDevice(uintptr_t generation, std::string* problem)
 {
-    DesktopState::Audio& audio = desktop.audio;
-    if (audio.device)
-        return true;
-    QuietAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        audio.deviceProblem = SDL_GetError();
-        return false;
+    // SDL_AudioInit rather than SDL_InitSubSystem: a try may run on its own thread, and a try
+    // left hanging at the end must not be met again by SDL_Quit.
+    if (SDL_AudioInit(nullptr) != 0) {
+        *problem = SDL_GetError();
+        return 0;
     }
     SDL_AudioSpec want{};
     want.freq = MIX_RATE;
@@ -80,27 +110,185 @@ bool AudioDeviceOpen()
     want.channels = AUDIO_CHANNELS;
     want.samples = AUDIO_BUFFER_FRAMES;
     want.callback = FillDeviceBuffer;
-    // No changes allowed: SDL converts to whatever the hardware wants.
-    audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!audio.device) {
-        audio.deviceProblem = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    want.userdata = (void*)generation;
+    // No changes allowed: SDL converts to whatever the hardware wants. Opened paused.
+    SDL_AudioDeviceID opened = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!opened) {
+        *problem = SDL_GetError();
+        SDL_AudioQuit();
+    }
+    return opened;
+}
+
+// The device pulls the mix from here on. Silent play, when it ran, goes on until the
+// device's first pull (a new stream takes a while to ask), so no time is lost between.
+static void TakeDevice(SDL_AudioDeviceID opened, uintptr_t generation)
+{
+    DesktopState::Reopen& reopen = desktop.reopen;
+    desktop.audio.device = opened;
+    reopen.feeding = generation;
+    reopen.lastPull = 0;
+    reopen.quietFrom = SDL_GetPerformanceCounter();
+    AddEventHandler(OnVolumeKey);
+    SDL_PauseAudioDevice(desktop.audio.device, 0); // silence until something plays
+}
+
+bool AudioDeviceOpen()
+{
+    DesktopState::Reopen& reopen = desktop.reopen;
+    DesktopState::Audio& audio = desktop.audio;
+    if (audio.device)
+        return true;
+    if (reopen.abandoned) {
+        audio.deviceProblem = "an earlier try still waits for its sound server";
         return false;
     }
-    AddEventHandler(OnVolumeKey);
-    SDL_PauseAudioDevice(audio.device, 0); // silence until something plays
+    QuietAlsa();
+    uintptr_t generation = reopen.generations++;
+    SDL_AudioDeviceID opened = OpenDefaultDevice(generation, &audio.deviceProblem);
+    if (!opened)
+        return false;
+    audio.silentRunning = false;
+    TakeDevice(opened, generation);
     return true;
+}
+
+static void StartSilence(uint64_t owed = 0)
+{
+    DesktopState::Audio& audio = desktop.audio;
+    audio.silentRunning = true;
+    audio.silentStart = SDL_GetPerformanceCounter();
+    audio.silentFrames = 0;
+    desktop.reopen.owed = owed;
+}
+
+static void RunReopenTry(std::shared_ptr<ReopenTry> t)
+{
+    if (t->retire) {
+        SDL_CloseAudioDevice(t->retire);
+        SDL_AudioQuit();                  // a server that went away leaves its driver dead
+    }
+    t->opened = OpenDefaultDevice(t->generation, &t->problem);
+    int running = ReopenTry::RUNNING;
+    if (!t->state.compare_exchange_strong(running, ReopenTry::DONE) && t->opened) {
+        SDL_CloseAudioDevice(t->opened);  // the show ended without it
+        SDL_AudioQuit();
+    }
+}
+
+static void StartReopenTry()
+{
+    DesktopState::Reopen& reopen = desktop.reopen;
+    auto t = std::make_shared<ReopenTry>();
+    t->retire = reopen.lost;
+    t->generation = reopen.generations++;
+    reopen.lost = 0;
+    reopen.pending = t;
+    reopen.thread = std::thread(RunReopenTry, t);
+}
+
+// The try's result, once it has one; false while it runs. Joining a finished thread is quick.
+static bool ReopenTryOver()
+{
+    DesktopState::Reopen& reopen = desktop.reopen;
+    if (!reopen.pending || reopen.pending->state.load() != ReopenTry::DONE)
+        return false;
+    reopen.thread.join();
+    return true;
+}
+
+// Each present: a device that stopped is let go, and the show plays on silently; while
+// silent, a try every few seconds, and a device found takes over the mix where it is.
+static void WatchDevice()
+{
+    DesktopState::Reopen& reopen = desktop.reopen;
+    DesktopState::Audio& audio = desktop.audio;
+    if (audio.device) {
+        // A whole process stopped (SIGSTOP, a suspend) stalls no device: the wait starts again.
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now - reopen.lastWatch > SDL_GetPerformanceFrequency() * LONG_GAP_MS / 1000)
+            reopen.quietFrom = now;
+        reopen.lastWatch = now;
+        Uint64 quiet = std::max(reopen.lastPull.load(), reopen.quietFrom);
+        bool stalled = now - quiet > SDL_GetPerformanceFrequency() * STALL_MS / 1000;
+        if (SDL_GetAudioDeviceStatus(audio.device) != SDL_AUDIO_STOPPED && !stalled)
+            return;
+        SDL_LockAudioDevice(audio.device); // its callback is not mixing while the feed moves
+        reopen.feeding = 0;
+        SDL_UnlockAudioDevice(audio.device);
+        reopen.lost = audio.device;
+        audio.device = 0;
+        // SDL calls a lost device's callback on at its pace, so silent play takes over
+        // from here; one that stalled first leaves its stall to be made up, so the music
+        // is where the picture is when the sound comes back. While silent play still
+        // bridges to a device's first pull, it goes on as it was.
+        if (!audio.silentRunning) {
+            double stall = (double)(now - quiet) / (double)SDL_GetPerformanceFrequency();
+            StartSilence(stall > 0.1 ? (uint64_t)(std::min(stall, OWED_MAX_S) * MIX_RATE) : 0);
+        }
+        reopen.nextTryMs = SDL_GetTicks64();  // closes the lost one at once, off this thread
+        std::fprintf(stderr, "nivaflare: the sound device went away; the show plays on silently "
+                             "and looks for one every %d s\n", REOPEN_EVERY_MS / 1000);
+        return;
+    }
+    if (!audio.silentRunning || audio.silentChosen || reopen.abandoned)
+        return;
+    if (reopen.pending) {
+        if (!ReopenTryOver())
+            return;
+        std::shared_ptr<ReopenTry> t = std::move(reopen.pending);
+        if (t->opened) {
+            TakeDevice(t->opened, t->generation);
+            std::fprintf(stderr, "nivaflare: sound is back (%s)\n", SDL_GetCurrentAudioDriver());
+            return;
+        }
+        reopen.nextTryMs = SDL_GetTicks64() + REOPEN_EVERY_MS;
+        return;
+    }
+    if (SDL_GetTicks64() >= reopen.nextTryMs)
+        StartReopenTry();
+}
+
+// A try in flight gets a moment to finish, and what it opened is closed. One stuck in a
+// server that does not answer is left to itself: it closes what it opens should it ever
+// return, and SDL's audio is its own from then on (the process is ending anyway).
+static void EndReopenTry()
+{
+    DesktopState::Reopen& reopen = desktop.reopen;
+    if (!reopen.pending)
+        return;
+    for (int waited = 0; waited < REOPEN_WAIT_AT_END_MS && !ReopenTryOver(); waited += 10)
+        SDL_Delay(10);
+    std::shared_ptr<ReopenTry> t = std::move(reopen.pending);
+    int running = ReopenTry::RUNNING;
+    if (t->state.compare_exchange_strong(running, ReopenTry::LEFT)) {
+        reopen.thread.detach();
+        reopen.abandoned = true;
+        return;
+    }
+    if (reopen.thread.joinable())
+        reopen.thread.join();
+    if (t->opened)
+        SDL_CloseAudioDevice(t->opened);
 }
 
 void AudioDeviceClose()
 {
+    DesktopState::Reopen& reopen = desktop.reopen;
     DesktopState::Audio& audio = desktop.audio;
     audio.silentRunning = false;
-    if (!audio.device)
-        return;
-    SDL_CloseAudioDevice(audio.device); // waits for a running callback to finish
+    EndReopenTry();
+    SDL_AudioDeviceID lost = reopen.lost, held = audio.device;
+    reopen.lost = 0;
     audio.device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    reopen.feeding = 0;
+    if (reopen.abandoned)
+        return;
+    if (lost)
+        SDL_CloseAudioDevice(lost);
+    if (held)
+        SDL_CloseAudioDevice(held);       // waits for a running callback to finish
+    SDL_AudioQuit();
 }
 
 bool AudioDeviceIsOpen() { return desktop.audio.device != 0; }
@@ -115,23 +303,26 @@ bool AudioDeviceOrSilence()
         std::string why = audio.deviceProblem.empty() ? "none found" : audio.deviceProblem;
         std::fprintf(stderr, "nivaflare: no sound device (%s); the show plays silently\n", why.c_str());
     }
-    audio.silentRunning = true;
-    audio.silentStart = SDL_GetPerformanceCounter();
-    audio.silentFrames = 0;
+    StartSilence();
+    desktop.reopen.nextTryMs = SDL_GetTicks64() + REOPEN_EVERY_MS;
     return true;
 }
 
-void SilentAudioAdvance()
+// The mix pulled on this thread as far as a device would have by now.
+static void SilentMix()
 {
+    DesktopState::Reopen& reopen = desktop.reopen;
     DesktopState::Audio& audio = desktop.audio;
-    if (!audio.silentRunning)
-        return;
     Uint64 ticks = SDL_GetPerformanceCounter() - audio.silentStart;
     uint64_t due = (uint64_t)((double)ticks * MIX_RATE / (double)SDL_GetPerformanceFrequency());
-    if (due <= audio.silentFrames)
-        return;
-    uint64_t frames = std::min<uint64_t>(due - audio.silentFrames, SILENT_MAX_FRAMES);
-    audio.silentFrames = due; // a long stall is skipped, as a device's underrun would
+    uint64_t frames = 0;
+    if (due > audio.silentFrames) {
+        frames = std::min<uint64_t>(due - audio.silentFrames, SILENT_MAX_FRAMES);
+        audio.silentFrames = due; // a longer one (the process stopped) is skipped
+    }
+    uint64_t owed = std::min<uint64_t>(reopen.owed, SILENT_MAX_FRAMES);
+    reopen.owed -= owed;                  // but not a lost device's, made up a little each present
+    frames += owed;
     int16_t scratch[AUDIO_CHANNELS * AUDIO_BUFFER_FRAMES];
     while (frames > 0) {
         int n = (int)std::min<uint64_t>(frames, AUDIO_BUFFER_FRAMES);
@@ -140,18 +331,39 @@ void SilentAudioAdvance()
     }
 }
 
+void SilentAudioAdvance()
+{
+    DesktopState::Audio& audio = desktop.audio;
+    WatchDevice();
+    if (!audio.silentRunning)
+        return;
+    uint32_t held = AudioDeviceLock();    // a device just taken: its first pull ends silent play
+    if (held && desktop.reopen.lastPull)
+        audio.silentRunning = false;
+    if (audio.silentRunning)
+        SilentMix();
+    AudioDeviceUnlock(held);
+}
+
 uint32_t AudioDeviceLock()
 {
     DesktopState::Audio& audio = desktop.audio;
-    if (audio.device)
+    if (audio.device) {
         SDL_LockAudioDevice(audio.device);
+        desktop.reopen.lockedAt = SDL_GetPerformanceCounter();
+    }
     return audio.device; // the device held, so a close in between unlocks the right one
 }
 
 void AudioDeviceUnlock(uint32_t held)
 {
-    if (held)
-        SDL_UnlockAudioDevice(held);
+    DesktopState::Reopen& reopen = desktop.reopen;
+    if (!held)
+        return;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now - reopen.lockedAt > SDL_GetPerformanceFrequency() * LONG_HOLD_MS / 1000)
+        reopen.quietFrom = now;           // the callback could not pull meanwhile
+    SDL_UnlockAudioDevice(held);
 }
 
 } // namespace kit

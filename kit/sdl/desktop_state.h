@@ -10,8 +10,10 @@
 #include <X11/extensions/XShm.h>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 #define VOLUME_STEPS 10                   // + and - move a tenth of the way; the top is full volume
@@ -19,6 +21,7 @@
 namespace kit {
 
 enum PresentKind { PRESENT_NONE, PRESENT_SURFACE, PRESENT_TEXTURE };
+struct ReopenTry;                         // audio_sdl.cpp: one open of the default device on a thread of its own
 
 struct DesktopState {
     struct Audio {                        // audio_sdl.cpp: the device, the volume, silent play
@@ -32,6 +35,24 @@ struct DesktopState {
         Uint64 silentStart = 0;           // performance counter when it began
         uint64_t silentFrames = 0;        // mixed and dropped since
     } audio;
+
+    // audio_sdl.cpp: watching the device and looking for one again; the callback of a device
+    // let go mixes nothing more.
+    struct Reopen {
+        std::shared_ptr<ReopenTry> pending; // the open in flight, or its result not yet taken
+        std::thread thread;
+        SDL_AudioDeviceID lost = 0;       // let go, still to be closed by the next try
+        Uint64 nextTryMs = 0;
+        uintptr_t generations = 1;        // the first device is generation 1
+        bool abandoned = false;           // a try left stuck at the end: SDL's audio is its own
+        // A server that hangs, or a driver that never says its device went, just stops pulling.
+        std::atomic<Uint64> lastPull{0};  // performance counter of the feeding callback's last mix, 0: none yet
+        Uint64 quietFrom = 0;             // since when no pull means a stall: taken, or a long hold ended
+        Uint64 lockedAt = 0;
+        Uint64 lastWatch = 0;             // the last present's check
+        uint64_t owed = 0;                // frames silent play makes up for a stalled device's last pulls
+        std::atomic<uintptr_t> feeding{0}; // the generation whose callback mixes
+    } reopen;
 
     struct X11 {                          // desktop_x11.cpp: the kit's own connection, error notes
         Display* held = nullptr;          // kept for the run
