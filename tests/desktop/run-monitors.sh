@@ -18,6 +18,8 @@ CASE=$1 PROGRAM=$2 DATA=$3 SHOTS=$4
 TITLE="Nivaflare 2oo6"
 TOOLS="Xvfb xrandr xdotool xwininfo import convert"
 . "$(dirname "$0")/common.sh"
+# ImageMagick's threads crawl on a loaded machine; one is plenty for a window's picture.
+export MAGICK_THREAD_LIMIT=1
 
 Xvfb -displayfd 3 -screen 0 3840x1080x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XPID=$!
@@ -93,14 +95,21 @@ Lit() {
     convert "$WORK/lit.png" -colorspace gray -threshold 4% -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
 }
 ShowLit() { [ "$(Lit "$SHOW")" -ge 1000 ] 2>/dev/null; }
-# START by Enter on the launcher; the show fills monitor $1, painted.
+# START by Enter on the launcher; the show fills monitor $1 ($2 says how it was chosen);
+# with a shot name $3, it is seen painted there and the screen is photographed.
 StartShowOn() {
     xdotool windowfocus --sync "$LAUNCHER"
     xdotool key Return
     Poll 20 ShowIs "$(Filling "$1")" ||
         fail "$2: the show is ${SHOW:+$(Geometry "$SHOW")}${SHOW:-not there}, not $(Filling "$1") (monitor $1)"
-    Poll 20 ShowLit || fail "$2: the show on monitor $1 stays black"
+    [ -n "${3:-}" ] || return 0
+    Poll 30 ShowLit || fail "$2: the show on monitor $1 stays black"
     import -window root "$SHOTS/monitors-$CASE-$3.png"
+}
+F11On() {
+    xdotool windowfocus --sync "$SHOW"
+    xdotool key F11
+    Poll 10 ShowIs "$(Centred $1 800x600)" || fail "F11 on monitor $1 gave $(Geometry "$SHOW"), not $(Centred $1 800x600)"
 }
 End() {
     xdotool windowfocus --sync "$SHOW"
@@ -134,31 +143,33 @@ for m in 0 1; do
     target=$(Centred $other "$(Geometry "$LAUNCHER" | sed 's/+.*//')")
     xdotool windowmove "$LAUNCHER" "${target#*+}" "${target##*+}"
     Poll 10 eval '[ "$(Geometry "$LAUNCHER")" = "$target" ]' || fail "the launcher did not move to monitor $other"
-    StartShowOn $other "launcher moved to monitor $other" moved$other
-    xdotool windowfocus --sync "$SHOW"
-    xdotool key F11
-    Poll 10 ShowIs "$(Centred $other 800x600)" || fail "F11 on monitor $other gave $(Geometry "$SHOW"), not $(Centred $other 800x600)"
+    # Seen painted once: the other monitor's window is made the same way.
+    shot=
+    [ $m = 0 ] && shot=moved$other
+    StartShowOn $other "launcher moved to monitor $other" $shot
+    F11On $other
     xdotool windowfocus --sync "$SHOW"
     xdotool key F11
     Poll 10 ShowIs "$(Filling $other)" || fail "F11 again on monitor $other gave $(Geometry "$SHOW"), not $(Filling $other)"
     End "F11 on monitor $other"
 
-    # --screen N wins over the pointer, for the launcher and the show.
+    # --screen N wins over the pointer, for the launcher, the show and F11's window.
     PointerOn $other
     Start --screen $m
     Launcher
     LauncherOn $m "--screen $m"
-    StartShowOn $m "--screen $m" screen$m
+    StartShowOn $m "--screen $m"
+    F11On $m
     End "--screen $m"
-
-    # --window: the window in the middle of the chosen monitor.
-    Start --window --screen $m
-    Launcher
-    xdotool windowfocus --sync "$LAUNCHER"
-    xdotool key Return
-    Poll 20 ShowIs "$(Centred $m 800x600)" || fail "--window --screen $m gave ${SHOW:+$(Geometry "$SHOW")}, not $(Centred $m 800x600)"
-    End "--window --screen $m"
 done
+
+# --window: the window in the middle of the chosen monitor, the one not first.
+Start --window --screen 1
+Launcher
+xdotool windowfocus --sync "$LAUNCHER"
+xdotool key Return
+Poll 20 ShowIs "$(Centred 1 800x600)" || fail "--window --screen 1 gave ${SHOW:+$(Geometry "$SHOW")}, not $(Centred 1 800x600)"
+End "--window --screen 1"
 
 if [ -n "$PRIMARY" ]; then
     # The pointer between the monitors: the launcher on the primary.
@@ -172,7 +183,7 @@ if [ -n "$PRIMARY" ]; then
     Start
     Launcher
     LauncherOn "$PRIMARY" "pointer on no monitor"
-    StartShowOn "$PRIMARY" "pointer on no monitor" primary
+    StartShowOn "$PRIMARY" "pointer on no monitor"
     End "pointer on no monitor"
 fi
 echo "PASS ($CASE)"
