@@ -1,7 +1,7 @@
 #!/bin/bash
-# run-monitors.sh -- the real program on a 3840 x 1080 virtual screen that `xrandr
-# --setmonitor` splits into monitors (RandR 1.5's, which one output holds here), with no
-# window manager: the launcher opens whole on the pointer's monitor (the primary when the
+# run-monitors.sh -- the real program on a 3840 x 1080 virtual screen of two monitors,
+# with no window manager: one Xvfb output that `xrandr --setmonitor` splits in two (monitors
+# SDL does not see), or two outputs of Xorg's dummy driver (which SDL sees too): the launcher opens whole on the pointer's monitor (the primary when the
 # pointer is on none, the chosen one with --screen), START fills the monitor the launcher
 # is on and that one alone, F11 gives a window centred there and full screen again,
 # --screen N plays on monitor N, and a monitor that is not there is refused.
@@ -11,17 +11,53 @@
 # SETUP: split    two halves, the left one first
 #        swapped  two halves, the right one first
 #        primary  two monitors with a gap between them, the second made primary
+#        outputs  two outputs side by side, the right one primary (so numbered first)
 # Where each monitor is, and its number, is read back from `xrandr --listmonitors`.
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
 CASE=$1 PROGRAM=$2 DATA=$3 SHOTS=$4
 TITLE="Nivaflare 2oo6"
 TOOLS="Xvfb xrandr xdotool xwininfo import convert"
+[ "$CASE" = outputs ] && TOOLS="Xorg xrandr xdotool xwininfo import convert"
 . "$(dirname "$0")/common.sh"
 # ImageMagick's threads crawl on a loaded machine; one is plenty for a window's picture.
 export MAGICK_THREAD_LIMIT=1
 
-Xvfb -displayfd 3 -screen 0 3840x1080x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+if [ "$CASE" = outputs ]; then
+    [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] || { echo "SKIP: no dummy video driver for Xorg"; exit 77; }
+    # A server of its own: no input devices, the one screen's outputs made 1920 x 1080 below.
+    cat >"$WORK/xorg.conf" <<'CONF'
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+    Identifier "card"
+    Driver "dummy"
+    VideoRam 64000
+EndSection
+Section "Monitor"
+    Identifier "panel"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "card"
+    Monitor "panel"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 3840 1080
+    EndSubSection
+EndSection
+CONF
+    Xorg -displayfd 3 -config "$WORK/xorg.conf" -logfile "$WORK/xorg.log" -nolisten tcp -noreset \
+        3>"$WORK/display" 2>"$WORK/xvfb.log" &
+else
+    Xvfb -displayfd 3 -screen 0 3840x1080x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+fi
 XPID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 [ -s "$WORK/display" ] || fail "Xvfb did not start"
@@ -33,6 +69,13 @@ case $CASE in
 split) SPLIT="L 1920x1080+0+0 R 1920x1080+1920+0" ;;
 swapped) SPLIT="R 1920x1080+1920+0 L 1920x1080+0+0" ;;
 primary) SPLIT="A 1600x1080+0+0 *B 1600x1080+2240+0" ;;
+outputs)
+    SPLIT=
+    xrandr --output DUMMY0 --mode 1920x1080 --pos 0x0 &&
+        xrandr --addmode DUMMY1 1920x1080 &&
+        xrandr --output DUMMY1 --mode 1920x1080 --pos 1920x0 --primary ||
+        fail "could not set the dummy outputs: $(xrandr 2>&1 | grep -v '^ ')"
+    ;;
 *) fail "unknown setup" ;;
 esac
 output=screen
@@ -52,7 +95,7 @@ while read -r n name geo _; do
     n=${n%:}
     [[ $geo =~ ^([0-9]+)/[0-9]+x([0-9]+)/[0-9]+\+([0-9]+)\+([0-9]+)$ ]] || continue
     MW[n]=${BASH_REMATCH[1]} MH[n]=${BASH_REMATCH[2]} MX[n]=${BASH_REMATCH[3]} MY[n]=${BASH_REMATCH[4]}
-    case $name in \**) PRIMARY=$n ;; esac
+    case $name in \** | +\**) PRIMARY=$n ;; esac
 done < <(xrandr --listmonitors)
 COUNT=${#MX[@]}
 [ "$COUNT" = 2 ] || fail "the server reports $COUNT monitors, not 2: $(xrandr --listmonitors)"
@@ -171,8 +214,9 @@ xdotool key Return
 Poll 20 ShowIs "$(Centred 1 800x600)" || fail "--window --screen 1 gave ${SHOW:+$(Geometry "$SHOW")}, not $(Centred 1 800x600)"
 End "--window --screen 1"
 
-if [ -n "$PRIMARY" ]; then
+if [ "$CASE" = primary ]; then
     # The pointer between the monitors: the launcher on the primary.
+    [ -n "$PRIMARY" ] || fail "the server names no primary monitor"
     left=0
     [ "${MX[1]}" -lt "${MX[0]}" ] && left=1
     xdotool mousemove $((MX[left] + MW[left] + 1)) 540
