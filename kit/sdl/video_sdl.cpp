@@ -1,7 +1,7 @@
 // video_sdl.cpp -- the screen's SDL back end: a desktop full-screen window on one
-// monitor (monitors_sdl.cpp) (or an 800 x 600 resizable window, or a window another program made), whose
-// pictures go through the present path (present_sdl.cpp), which keeps the 800 x 600
-// aspect with black bars.
+// monitor, as monitors_sdl.cpp counts them (or an 800 x 600 resizable window, or a window
+// another program made), whose pictures go through the present path (present_sdl.cpp),
+// which keeps the 800 x 600 aspect with black bars.
 #include "kit/sdl/video_sdl.h"
 #include "kit/sdl/backend_sdl.h"
 #include "kit/sdl/events_sdl.h"
