@@ -123,8 +123,12 @@ static void GoFullScreen(int monitor)
 {
     SDL_Rect bounds;
     if (OwnFullScreenBounds(monitor, &bounds)) {
+        // SDL moves a window by its frame, less the frame's size it last heard of: the
+        // one the window manager gave the bordered window, until it tells the new one.
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr);
         SDL_SetWindowBordered(window, SDL_FALSE);
-        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowPosition(window, bounds.x + left, bounds.y + top);
         SDL_SetWindowSize(window, bounds.w, bounds.h);
         fullScreen = true;
         SDL_ShowCursor(SDL_DISABLE);
