@@ -12,6 +12,9 @@
 #        swapped  two halves, the right one first
 #        primary  two monitors with a gap between them, the second made primary
 #        outputs  two outputs side by side, the right one primary (so numbered first)
+#        openbox  split as above, under openbox (a window manager that frames windows and
+#                 makes full screen on the monitor a window is on): full screen exactly so,
+#                 the framed launcher and window whole on their monitor
 # Where each monitor is, and its number, is read back from `xrandr --listmonitors`.
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
@@ -19,6 +22,7 @@ CASE=$1 PROGRAM=$2 DATA=$3 SHOTS=$4
 TITLE="Nivaflare 2oo6"
 TOOLS="Xvfb xrandr xdotool xwininfo import convert"
 [ "$CASE" = outputs ] && TOOLS="Xorg xrandr xdotool xwininfo import convert"
+[ "$CASE" = openbox ] && TOOLS="$TOOLS openbox xprop"
 . "$(dirname "$0")/common.sh"
 # ImageMagick's threads crawl on a loaded machine; one is plenty for a window's picture.
 export MAGICK_THREAD_LIMIT=1
@@ -66,7 +70,7 @@ export DISPLAY=:$(head -1 "$WORK/display")
 # Each monitor as NAME WIDTHxHEIGHT+X+Y, the first holding the screen's one output; a
 # name starting with * is the primary.
 case $CASE in
-split) SPLIT="L 1920x1080+0+0 R 1920x1080+1920+0" ;;
+split | openbox) SPLIT="L 1920x1080+0+0 R 1920x1080+1920+0" ;;
 swapped) SPLIT="R 1920x1080+1920+0 L 1920x1080+0+0" ;;
 primary) SPLIT="A 1600x1080+0+0 *B 1600x1080+2240+0" ;;
 outputs)
@@ -101,6 +105,14 @@ COUNT=${#MX[@]}
 [ "$COUNT" = 2 ] || fail "the server reports $COUNT monitors, not 2: $(xrandr --listmonitors)"
 echo "monitors: $(xrandr --listmonitors | tail -n +2 | tr -s ' ' | tr '\n' ';')"
 
+if [ "$CASE" = openbox ]; then
+    # Its default settings, not a user's.
+    mkdir -p "$WORK/home"
+    HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+    HPID=$!
+    Poll 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+fi
+
 RESTORE_INT=
 env --default-signal=INT true 2>/dev/null && RESTORE_INT=--default-signal=INT
 Start() {
@@ -113,6 +125,19 @@ Geometry() {
         /Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h "+" x "+" y}'
 }
 Filling() { echo "${MW[$1]}x${MH[$1]}+${MX[$1]}+${MY[$1]}"; }
+# Whether a window at $3 (WIDTHxHEIGHT+X+Y) of size $2 is where it belongs on monitor $1:
+# centred on it, or under a window manager, which frames and places it, whole on it.
+Placed() {
+    [[ $3 =~ ^([0-9]+)x([0-9]+)\+(-?[0-9]+)\+(-?[0-9]+)$ ]] || return 1
+    [ "${3%%+*}" = "$2" ] || return 1
+    if [ "$CASE" != openbox ]; then
+        [ "$3" = "$(Centred "$1" "$2")" ]
+        return
+    fi
+    local w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+    [ "$x" -ge "${MX[$1]}" ] && [ "$y" -ge "${MY[$1]}" ] &&
+        [ $((x + w)) -le $((MX[$1] + MW[$1])) ] && [ $((y + h)) -le $((MY[$1] + MH[$1])) ]
+}
 # A window of WIDTHxHEIGHT centred on monitor $1.
 Centred() {
     local w=${2%x*} h=${2#*x}
@@ -133,6 +158,7 @@ FindShow() {
     return 1
 }
 ShowIs() { FindShow && [ "$(Geometry "$SHOW")" = "$1" ]; }
+ShowPlaced() { FindShow && Placed "$1" 800x600 "$(Geometry "$SHOW")"; }
 Lit() {
     import -window "$1" "$WORK/lit.png" 2>/dev/null || { echo 0; return; }
     convert "$WORK/lit.png" -colorspace gray -threshold 4% -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
@@ -152,7 +178,7 @@ StartShowOn() {
 F11On() {
     xdotool windowfocus --sync "$SHOW"
     xdotool key F11
-    Poll 10 ShowIs "$(Centred $1 800x600)" || fail "F11 on monitor $1 gave $(Geometry "$SHOW"), not $(Centred $1 800x600)"
+    Poll 10 ShowPlaced $1 || fail "F11 on monitor $1 gave $(Geometry "$SHOW"), not 800x600 centred on $(Filling $1)"
 }
 End() {
     xdotool windowfocus --sync "$SHOW"
@@ -164,7 +190,7 @@ LauncherOn() {
     local size g
     g=$(Geometry "$LAUNCHER")
     size=${g%%+*}
-    [ "$g" = "$(Centred "$1" "$size")" ] || fail "$2: the launcher is at $g, not centred on monitor $1 ($(Filling "$1"))"
+    Placed "$1" "$size" "$g" || fail "$2: the launcher is at $g, not centred on monitor $1 ($(Filling "$1"))"
 }
 PointerOn() { xdotool mousemove $((MX[$1] + MW[$1] / 2)) $((MY[$1] + MH[$1] / 2)); }
 
@@ -183,9 +209,10 @@ for m in 0 1; do
     Start
     Launcher
     LauncherOn $m "pointer on monitor $m"
-    target=$(Centred $other "$(Geometry "$LAUNCHER" | sed 's/+.*//')")
+    size=$(Geometry "$LAUNCHER" | sed 's/+.*//')
+    target=$(Centred $other "$size")
     xdotool windowmove "$LAUNCHER" "${target#*+}" "${target##*+}"
-    Poll 10 eval '[ "$(Geometry "$LAUNCHER")" = "$target" ]' || fail "the launcher did not move to monitor $other"
+    Poll 10 eval 'Placed $other "$size" "$(Geometry "$LAUNCHER")"' || fail "the launcher did not move to monitor $other"
     # Seen painted once: the other monitor's window is made the same way. On the dummy
     # outputs SDL's own full screen is placed as on one monitor, and there a loaded machine
     # has kept the first picture from being read back for minutes, so its place alone counts.
@@ -213,7 +240,7 @@ Start --window --screen 1
 Launcher
 xdotool windowfocus --sync "$LAUNCHER"
 xdotool key Return
-Poll 20 ShowIs "$(Centred 1 800x600)" || fail "--window --screen 1 gave ${SHOW:+$(Geometry "$SHOW")}, not $(Centred 1 800x600)"
+Poll 20 ShowPlaced 1 || fail "--window --screen 1 gave ${SHOW:+$(Geometry "$SHOW")}, not 800x600 centred on $(Filling 1)"
 End "--window --screen 1"
 
 if [ "$CASE" = primary ]; then
