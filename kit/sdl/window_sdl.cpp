@@ -130,7 +130,7 @@ double DesktopScale(int display)
 int LauncherDisplay()
 {
     LauncherWindow* w = LauncherFirst();
-    int d = w ? SDL_GetWindowDisplayIndex((SDL_Window*)w->native) : -1;
+    int d = w ? MonitorOfWindow((SDL_Window*)w->native) : -1;
     return d >= 0 ? d : 0;
 }
 
@@ -145,13 +145,14 @@ bool SdlWindowOpen(LauncherWindow* w, int x, int y, const char* title)
         AddEventHandler(OnWindowEvent);
         handlerAdded = true;
     }
-    int display = ChosenDisplay() >= 0 && ChosenDisplay() < SDL_GetNumVideoDisplays() ? ChosenDisplay() : 0;
+    int monitor = MonitorForLauncher();
+    bool exact = true;
+    w->scale = DesktopScale(MonitorDisplay(monitor, &exact));
+    int width = Scaled(w->width, w->scale), height = Scaled(w->height, w->scale);
     if (w->flags == WINDOW_FLAGS_LAUNCHER)
-        x = y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
-    w->scale = DesktopScale(display);
+        MonitorCentre(monitor, width, height, &x, &y);
     // Shown once its hints are set: a window manager reads them as it maps the window.
-    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, Scaled(w->width, w->scale),
-                                       Scaled(w->height, w->scale), SDL_WINDOW_HIDDEN);
+    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, SDL_WINDOW_HIDDEN);
     if (!sdl)
         return false;
     X11NoMaximiseBox(sdl);
