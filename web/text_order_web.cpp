@@ -1,0 +1,11 @@
+// text_order_web.cpp -- the browser build has no launcher field and no FriBidi: text is
+// drawn in the order it is stored.
+#include "kit/text.h"
+
+TextVisualLine TextVisualOrder(const std::string& text, size_t cursor)
+{
+    TextVisualLine line;
+    line.text = text;
+    line.caret = cursor;
+    return line;
+}
