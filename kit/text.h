@@ -62,10 +62,11 @@ bool TextNextCharacter(const char* text, size_t length, size_t* at, uint32_t* ou
 bool TextIsControl(uint32_t c);
 
 // A line as it reads on the screen: right-to-left runs laid out right to left (Arabic
-// joined), `caret` the byte offset into that text where the insertion point before byte
-// `cursor` of the stored text is drawn. ASCII, and text that is no UTF-8, come back as they are.
+// joined), each part between `separator`s on its own and the parts in their order;
+// `caret` the byte offset into that text where the insertion point before byte `cursor`
+// of the stored text is drawn. ASCII, and text that is no UTF-8, come back as they are.
 struct TextVisualLine {
     std::string text;
     size_t caret = 0;
 };
-TextVisualLine TextVisualOrder(const std::string& text, size_t cursor);
+TextVisualLine TextVisualOrder(const std::string& text, size_t cursor, uint32_t separator);

@@ -4,7 +4,7 @@
 #include "kit/text.h"
 #include <fribidi.h>
 
-TextVisualLine TextVisualOrder(const std::string& text, size_t cursor)
+TextVisualLine TextVisualOrder(const std::string& text, size_t cursor, uint32_t separator)
 {
     TextVisualLine line;
     line.text = text;
@@ -27,9 +27,26 @@ TextVisualLine TextVisualOrder(const std::string& text, size_t cursor)
     std::vector<FriBidiChar> visual((size_t)n + 1);
     std::vector<FriBidiStrIndex> toVisual((size_t)n);
     std::vector<FriBidiLevel> levels((size_t)n);
-    FriBidiParType base = FRIBIDI_PAR_ON;  // the paragraph's direction from its first strong letter
-    if (!fribidi_log2vis(logical.data(), n, &base, visual.data(), toVisual.data(), nullptr, levels.data()))
-        return line;
+    // Each part between separators on its own, the parts left to right in their order, so
+    // the phrases of a greeting keep theirs whatever their scripts; each part's direction
+    // comes from its first strong letter.
+    for (FriBidiStrIndex from = 0; from < n;) {
+        FriBidiStrIndex to = from;
+        while (to < n && logical[(size_t)to] != separator)
+            to++;
+        FriBidiParType base = FRIBIDI_PAR_ON;
+        if (to > from && !fribidi_log2vis(&logical[(size_t)from], to - from, &base, &visual[(size_t)from],
+                                          &toVisual[(size_t)from], nullptr, &levels[(size_t)from]))
+            return line;
+        for (FriBidiStrIndex k = from; k < to; k++)
+            toVisual[(size_t)k] += from;
+        if (to < n) {
+            visual[(size_t)to] = logical[(size_t)to];
+            toVisual[(size_t)to] = to;
+            levels[(size_t)to] = 0;
+        }
+        from = to + 1;
+    }
     // The caret before the character at the cursor: on its left when it runs left to right,
     // on its right when right to left; at the end, beside the last character likewise.
     size_t k = 0;

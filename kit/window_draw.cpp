@@ -182,8 +182,9 @@ static void DrawEdit(WindowPicture* p, const WindowControl& c, bool focused, int
     inner.y += 2;
     inner.width -= 6;
     inner.height -= 4;
-    // Drawn as it reads: right-to-left runs right to left, the insertion point where it falls.
-    TextVisualLine shown = TextVisualOrder(c.text, c.cursor);
+    // Drawn as it reads: right-to-left runs right to left, each phrase on its own (the
+    // field's '|' parts), the insertion point where it falls.
+    TextVisualLine shown = TextVisualOrder(c.text, c.cursor, '|');
     int at = FontTextWidth(shown.text.substr(0, shown.caret).c_str(), size);
     int shift = at > inner.width - 2 ? at - (inner.width - 2) : 0;
     int ty = c.y + (c.height - FontLineHeight(size)) / 2;

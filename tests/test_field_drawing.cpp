@@ -74,6 +74,10 @@ int DrawRightToLeft()
     std::string mixed = std::string("HELLO ") + SHALOM, shown = std::string("HELLO ") + SHALOM_BACKWARDS;
     if (Field(mixed).rgb != AsGiven(shown).rgb)
         failed |= 4;
+    // Two phrases keep their order, each read right to left on its own.
+    std::string two = std::string(SHALOM) + "|\xD7\x90\xD7\x91", twoShown = std::string(SHALOM_BACKWARDS) + "|\xD7\x91\xD7\x90";
+    if (Field(two).rgb != AsGiven(twoShown).rgb)
+        failed |= 32;
     // Typed last, the Hebrew word's last letter is its leftmost: the insertion point
     // goes there, at the text's left edge.
     kit::WindowPicture plain = Field(SHALOM), caret = Field(SHALOM, true);
@@ -108,7 +112,8 @@ int DrawColourOnly()
 } // namespace
 
 // Hebrew, alone or after Latin words, reads right to left: the field shows its letters in
-// the reverse of the order they were typed, and the Latin ones as typed.
+// the reverse of the order they were typed, and the Latin ones as typed; phrases (the
+// field's '|' parts) stay in their order.
 TEST(FieldDrawingDeathTest, RightToLeftTextReadsRightToLeft)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

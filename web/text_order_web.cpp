@@ -2,7 +2,7 @@
 // drawn in the order it is stored.
 #include "kit/text.h"
 
-TextVisualLine TextVisualOrder(const std::string& text, size_t cursor)
+TextVisualLine TextVisualOrder(const std::string& text, size_t cursor, uint32_t)
 {
     TextVisualLine line;
     line.text = text;
