@@ -1,5 +1,5 @@
-// text_order_web.cpp -- the browser build has no launcher field and no FriBidi: text is
-// drawn in the order it is stored.
+// text_order_web.cpp -- the browser builds (the show, the renderer under Node) have no
+// launcher field and no FriBidi: text is drawn in the order it is stored.
 #include "kit/text.h"
 
 TextVisualLine TextVisualOrder(const std::string& text, size_t cursor, uint32_t)
