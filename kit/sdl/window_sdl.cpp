@@ -7,6 +7,9 @@
 #include "kit/sdl/backend_sdl.h"
 #include "kit/window.h"
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #define ICON_SIDE           32
 #define BASE_DPI            96.0   // the launcher's layout is in pixels at this resolution
@@ -172,8 +175,33 @@ void SdlWindowClose(LauncherWindow* w)
     w->native = nullptr;
 }
 
+// The test hook NIVAFLARE_NOTES: each note's lines, as painted, on standard error
+// whenever they change, so a test of the real program reads what the launcher says.
+static void TellNotes(const LauncherWindow* w)
+{
+    static const bool wanted = std::getenv("NIVAFLARE_NOTES") != nullptr;
+    static std::map<std::pair<int, int>, std::string> told;   // (window, control): the lines last told
+    if (!wanted)
+        return;
+    for (WindowControl c : w->controls) {
+        int x1 = Scaled(c.x + c.width, w->scale), y1 = Scaled(c.y + c.height, w->scale);
+        c.x = Scaled(c.x, w->scale);
+        c.y = Scaled(c.y, w->scale);
+        c.width = x1 - c.x;
+        c.height = y1 - c.y;
+        std::string shown;
+        for (const std::string& line : WindowNoteLines(c, Scaled(WINDOW_FONT_PIXELS, w->scale)))
+            shown += (shown.empty() ? "" : " // ") + line;
+        std::string& before = told[{w->id, c.id}];
+        if (shown != before && !shown.empty())
+            std::fprintf(stderr, "nivaflare: note %d shows: %s\n", c.id, shown.c_str());
+        before = shown;
+    }
+}
+
 void SdlWindowShow(LauncherWindow* w)
 {
+    TellNotes(w);
     SDL_Window* sdl = (SDL_Window*)w->native;
     int pw = w->picture.width, ph = w->picture.height;
     SDL_Surface* target = SDL_GetWindowSurface(sdl);
