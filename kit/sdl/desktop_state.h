@@ -10,10 +10,12 @@
 #include <X11/extensions/XShm.h>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #define VOLUME_STEPS 10                   // + and - move a tenth of the way; the top is full volume
@@ -78,7 +80,7 @@ struct DesktopState {
         SDL_Window* window = nullptr;
         int logicalWidth = 0, logicalHeight = 0;
         bool windowed = false;            // start in a window rather than full screen
-        int display = -1;                 // -1: the launcher's monitor
+        int display = -1;                 // the monitor; -1: the launcher's
         unsigned long foreign = 0;        // an X window to play inside; 0: our own
         // Kept here rather than read from SDL_WINDOW_FULLSCREEN: without a window manager
         // SDL 3 (under sdl2-compat) never sets that flag, and the show would never get its
@@ -129,6 +131,8 @@ struct DesktopState {
     } probe;
 
     bool launcherVideo = false;           // window_sdl.cpp: the launcher holds SDL's video subsystem
+    // window_sdl.cpp: NIVAFLARE_NOTES's lines last told, by (window, control)
+    std::map<std::pair<int, int>, std::string> notesTold;
 };
 
 extern DesktopState desktop;

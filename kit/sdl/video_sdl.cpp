@@ -1,7 +1,7 @@
 // video_sdl.cpp -- the screen's SDL back end: a desktop full-screen window on one
-// monitor (or an 800 x 600 resizable window, or a window another program made), whose
-// pictures go through the present path (present_sdl.cpp), which keeps the 800 x 600
-// aspect with black bars.
+// monitor, as monitors_sdl.cpp counts them (or an 800 x 600 resizable window, or a window
+// another program made), whose pictures go through the present path (present_sdl.cpp),
+// which keeps the 800 x 600 aspect with black bars.
 #include "kit/sdl/video_sdl.h"
 #include "kit/sdl/backend_sdl.h"
 #include "kit/sdl/desktop_state.h"
@@ -88,21 +88,44 @@ const char* SdlVideoProblem()
     return problem.c_str();
 }
 
-static int ScreenDisplay()
+static int ScreenMonitor()
 {
-    int count = SDL_GetNumVideoDisplays();
+    int count = MonitorCount();
     int d = desktop.screen.display >= 0 ? desktop.screen.display : LauncherDisplay();
     return d >= 0 && d < count ? d : 0;
+}
+
+// A monitor SDL has no display of (one half of a split output) gets a borderless window
+// over its rectangle: SDL's full screen would fill the whole output.
+static bool OwnFullScreenBounds(int monitor, SDL_Rect* bounds)
+{
+    bool exact = true;
+    MonitorDisplay(monitor, &exact);
+    return !exact && MonitorBounds(monitor, bounds);
 }
 
 static bool IsFullScreen() { return desktop.screen.fullScreen; }
 
 // As large as the monitor from the start: without a window manager (a bare X server)
 // the full-screen request alone leaves the window at its first size.
-static void GoFullScreen(int display)
+static void GoFullScreen(int monitor)
 {
     DesktopState::Screen& screen = desktop.screen;
     SDL_Rect bounds;
+    if (OwnFullScreenBounds(monitor, &bounds)) {
+        // SDL moves a window by its frame, less the frame's size it last heard of: the
+        // one the window manager gave the bordered window, until it tells the new one.
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(screen.window, &top, &left, nullptr, nullptr);
+        SDL_SetWindowBordered(screen.window, SDL_FALSE);
+        SDL_SetWindowPosition(screen.window, bounds.x + left, bounds.y + top);
+        SDL_SetWindowSize(screen.window, bounds.w, bounds.h);
+        screen.fullScreen = true;
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    bool exact = true;
+    int display = MonitorDisplay(monitor, &exact);
     SDL_DisplayMode desktopMode;
     if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktopMode) == 0) {
         SDL_SetWindowPosition(screen.window, bounds.x, bounds.y);
@@ -113,15 +136,18 @@ static void GoFullScreen(int display)
     SDL_ShowCursor(SDL_DISABLE);
 }
 
-static void GoWindowed(int display)
+static void GoWindowed(int monitor)
 {
     DesktopState::Screen& screen = desktop.screen;
     SDL_SetWindowFullscreen(screen.window, 0);
+    if (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_BORDERLESS)
+        SDL_SetWindowBordered(screen.window, SDL_TRUE);
     screen.fullScreen = false;
     SDL_SetWindowResizable(screen.window, SDL_TRUE);
     SDL_SetWindowSize(screen.window, screen.logicalWidth, screen.logicalHeight);
-    SDL_SetWindowPosition(screen.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    int x = 0, y = 0;
+    MonitorCentre(monitor, screen.logicalWidth, screen.logicalHeight, &x, &y);
+    SDL_SetWindowPosition(screen.window, x, y);
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -132,13 +158,13 @@ static void OnScreenKey(const SDL_Event& e)
     if (!screen.window || screen.foreign || DesktopKeyOf(e) != DESKTOP_KEY_SCREEN_TOGGLE ||
         e.key.windowID != SDL_GetWindowID(screen.window))
         return;
-    int display = SDL_GetWindowDisplayIndex(screen.window);
-    if (display < 0)
-        display = ScreenDisplay();
+    int monitor = MonitorOfWindow(screen.window);
+    if (monitor < 0)
+        monitor = ScreenMonitor();
     if (IsFullScreen())
-        GoWindowed(display);
+        GoWindowed(monitor);
     else
-        GoFullScreen(display);
+        GoFullScreen(monitor);
 }
 
 void SdlScreenClose()
@@ -174,12 +200,18 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
             X11WatchExposures(taken);
         return taken;
     }
-    int display = ScreenDisplay();
-    if (screen.windowed)
-        return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, SDL_WINDOW_RESIZABLE);
-    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, w = width, h = height;
+    int monitor = ScreenMonitor();
+    if (screen.windowed) {
+        int x = 0, y = 0;
+        MonitorCentre(monitor, width, height, &x, &y);
+        return SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_RESIZABLE);
+    }
     SDL_Rect bounds;
+    if (OwnFullScreenBounds(monitor, &bounds))
+        return SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
+    bool exact = true;
+    int display = MonitorDisplay(monitor, &exact);
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, w = width, h = height;
     SDL_DisplayMode desktopMode;
     if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktopMode) == 0 &&
         desktopMode.w > 0 && desktopMode.h > 0) {
@@ -289,9 +321,9 @@ int SdlDisplayCount()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 0;
-    int count = SDL_GetNumVideoDisplays();
+    int count = MonitorCount();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return count > 0 ? count : 0;
+    return count;
 }
 
 void SdlScreenCloseAll()
