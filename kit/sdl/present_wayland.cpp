@@ -29,6 +29,7 @@
 #include "viewporter-client-protocol.h"
 #include <wayland-client.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -193,6 +194,14 @@ bool FitWindow()
 
 } // namespace
 
+bool WaylandPresentLikely()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* forced = std::getenv("NIVAFLARE_PRESENT");
+    return driver && std::strcmp(driver, "wayland") == 0 && SdlLeavesViewport() &&
+           (!forced || std::strcmp(forced, "wayland") == 0);
+}
+
 bool WaylandPresentOpen(SDL_Window* window, int width, int height)
 {
     WaylandPresentClose();
@@ -300,6 +309,7 @@ void WaylandPresentClose()
 #else
 
 namespace kit {
+bool WaylandPresentLikely() { return false; }
 bool WaylandPresentOpen(SDL_Window*, int, int) { return false; }
 bool WaylandPresentShow(const uint16_t*, int, int) { return false; }
 void WaylandPresentClose() {}
