@@ -26,7 +26,7 @@
 #include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
-#include "viewporter-client-protocol.h"
+#include <viewporter-client-protocol.h>
 #include <wayland-client.h>
 #include <cmath>
 #include <cstdlib>
