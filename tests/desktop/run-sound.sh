@@ -22,7 +22,11 @@ CASE=$1 PROGRAM=$2 RENDERER=$3 DATA=$4 SHOTS=$5
 PYTHON=/usr/bin/python3
 TITLE="Nivaflare 2oo6"
 
-TOOLS="Xvfb xdotool import convert compare pulseaudio pactl parec sox $PYTHON"
+# Where the desktop's sound server is PipeWire's, setup leaves PulseAudio out (the two
+# would fight over the session's sound), and these cases skip.
+command -v pulseaudio >/dev/null ||
+    { echo "SKIP ($CASE): no pulseaudio for a private sound server (PipeWire's pulse server is this machine's)"; exit 77; }
+TOOLS="Xvfb xdotool import convert compare pactl parec sox $PYTHON"
 . "$(dirname "$0")/common.sh"
 pass() { echo "PASS ($CASE)"; exit 0; }
 # A stopped server is let go on before common.sh's cleanup asks it to end.
