@@ -17,9 +17,11 @@
 // window by a few pixels.)
 //
 // Our objects live on an event queue of their own, so SDL's dispatch never runs our
-// listeners and ours never runs SDL's. A frame is handed over only once the compositor
-// has shown the last one (its frame callback): a pass that comes sooner is dropped, and
-// the show's clock is never held up by the compositor's.
+// listeners and ours never runs SDL's. Every pass is handed over while a buffer is free,
+// as the X11 path puts every pass, and the compositor shows the latest at its repaint:
+// waiting for each frame callback before the next commit missed its repaint slots and
+// showed a fraction of the passes. A pass with no free buffer is dropped, so the show's
+// clock is never held up by the compositor's.
 #include "kit/sdl/present_wayland.h"
 #include "kit/sdl/present_convert.h"
 #include <SDL.h>
@@ -34,7 +36,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace kit {
@@ -54,7 +55,7 @@ struct {
     wl_display* display = nullptr;
     wl_event_queue* queue = nullptr;
     wl_display* wrapper = nullptr;       // the display, its requests' new objects on our queue
-    wl_surface* surface = nullptr;       // SDL's, wrapped so that its frame callbacks come to our queue
+    wl_surface* surface = nullptr;       // SDL's, wrapped so that its buffers' releases come to our queue
     wl_registry* registry = nullptr;
     wl_shm* shm = nullptr;
     wp_viewporter* viewporter = nullptr;
@@ -64,8 +65,6 @@ struct {
     size_t memorySize = 0;
     int bufferWidth = 0, bufferHeight = 0;
     int pictureX = 0, pictureY = 0;      // the frame's place in a buffer
-    wl_callback* frame = nullptr;        // the last frame's, until the compositor has shown it
-    double frameSent = 0;                // monotonic seconds
     SDL_Window* window = nullptr;
     int width = 0, height = 0;           // the frame's
     int windowWidth = 0, windowHeight = 0;
@@ -88,22 +87,6 @@ const wl_registry_listener registryListener = {OnGlobal, OnGlobalRemove};
 void OnRelease(void* data, wl_buffer*) { ((Buffer*)data)->busy = false; }
 
 const wl_buffer_listener bufferListener = {OnRelease};
-
-void OnFrameDone(void*, wl_callback* callback, uint32_t)
-{
-    if (callback == way.frame)
-        way.frame = nullptr;
-    wl_callback_destroy(callback);
-}
-
-const wl_callback_listener frameListener = {OnFrameDone};
-
-double Seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + t.tv_nsec / 1e9;
-}
 
 // SDL versions known to leave their window's surface without a viewport of their own.
 bool SdlLeavesViewport()
@@ -243,15 +226,6 @@ bool WaylandPresentShow(const uint16_t* pixels, int width, int height)
 {
     if (!way.open || width != way.width || height != way.height || !Dispatch() || !FitWindow())
         return false;
-    // A compositor may never answer for a surface it does not show (a hidden window): after
-    // a while the wait is given up, so that the picture cannot stay frozen once it shows again.
-    double now = Seconds();
-    if (way.frame && now - way.frameSent < 0.5)
-        return false;
-    if (way.frame) {
-        wl_callback_destroy(way.frame);
-        way.frame = nullptr;
-    }
     Buffer* b = nullptr;
     for (Buffer& candidate : way.buffers)
         if (!candidate.busy && !b)
@@ -271,10 +245,7 @@ bool WaylandPresentShow(const uint16_t* pixels, int width, int height)
         wl_surface_damage(way.surface, 0, 0, way.windowWidth, way.windowHeight);
     }
     b->fresh = false;
-    way.frame = wl_surface_frame(way.surface);
-    wl_callback_add_listener(way.frame, &frameListener, nullptr);
     wl_surface_commit(way.surface);
-    way.frameSent = now;
     b->busy = true;
     wl_display_flush(way.display);
     return true;
@@ -282,8 +253,6 @@ bool WaylandPresentShow(const uint16_t* pixels, int width, int height)
 
 void WaylandPresentClose()
 {
-    if (way.frame)
-        wl_callback_destroy(way.frame);
     if (way.viewport)
         wp_viewport_destroy(way.viewport);
     FreeBuffers();
