@@ -22,8 +22,10 @@
 
 namespace kit {
 
-enum PresentKind { PRESENT_NONE, PRESENT_SURFACE, PRESENT_TEXTURE };
+enum PresentKind { PRESENT_NONE, PRESENT_SURFACE, PRESENT_TEXTURE, PRESENT_WAYLAND };
 struct ReopenTry;                         // audio_sdl.cpp: one open of the default device on a thread of its own
+struct WaylandPresentState;               // present_wayland.cpp: the show's frames in shared memory
+struct WaylandWindowLinks;                // window_wayland.cpp: the launcher's windows in shared memory
 
 struct DesktopState {
     struct Audio {                        // audio_sdl.cpp: the device, the volume, silent play
@@ -133,6 +135,11 @@ struct DesktopState {
     bool launcherVideo = false;           // window_sdl.cpp: the launcher holds SDL's video subsystem
     // window_sdl.cpp: NIVAFLARE_NOTES's lines last told, by (window, control)
     std::map<std::pair<int, int>, std::string> notesTold;
+
+    struct Wayland {                      // native Wayland's own objects, made when first used
+        std::shared_ptr<WaylandPresentState> present;
+        std::shared_ptr<WaylandWindowLinks> windows;
+    } wayland;
 };
 
 extern DesktopState desktop;

@@ -9,6 +9,7 @@
 #include "kit/sdl/keys_sdl.h"
 #include "kit/sdl/present_probe.h"
 #include "kit/sdl/present_sdl.h"
+#include "kit/sdl/present_wayland.h"
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
@@ -201,6 +202,8 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
         return taken;
     }
     int monitor = ScreenMonitor();
+    // Where the compositor takes the picture without GL, SDL is kept from loading it.
+    SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, WaylandPresentLikely() ? "1" : "0");
     if (screen.windowed) {
         int x = 0, y = 0;
         MonitorCentre(monitor, width, height, &x, &y);
@@ -232,6 +235,7 @@ bool SdlScreenOpen(int width, int height, const char* title)
     screen.logicalWidth = width;
     screen.logicalHeight = height;
     screen.window = MakeWindow(width, height, title);
+    SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, "0");   // a fallback path may want GL after all
     screen.fullScreen = !screen.windowed && !screen.foreign;
     if (!screen.window || !PresentOpen(screen.window, width, height)) {
         SdlScreenClose();

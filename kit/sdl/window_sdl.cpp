@@ -2,6 +2,7 @@
 // picture window.cpp paints, its icon, its size on a high-DPI desktop, and SDL's events
 // turned into the launcher's pointer and key handling.
 #include "kit/internal/backend.h"
+#include "kit/sdl/window_wayland.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/keys_sdl.h"
 #include "kit/sdl/backend_sdl.h"
@@ -150,9 +151,18 @@ bool SdlWindowOpen(LauncherWindow* w, int x, int y, const char* title)
     if (w->flags == WINDOW_FLAGS_LAUNCHER)
         MonitorCentre(monitor, width, height, &x, &y);
     // Shown once its hints are set: a window manager reads them as it maps the window.
+    // On Wayland without GL: SDL would load it for any window, where the pictures can go in
+    // shared memory (window_wayland.cpp).
+    bool withoutGl = WaylandWindowsWithoutGl();
+    if (withoutGl)
+        SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, "1");
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, SDL_WINDOW_HIDDEN);
+    if (withoutGl)
+        SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, "0");
     if (!sdl)
         return false;
+    if (withoutGl)
+        WaylandWindowAttach(sdl);
     X11NoMaximiseBox(sdl);
     SDL_ShowWindow(sdl);
     w->native = sdl;
@@ -166,6 +176,7 @@ bool SdlWindowOpen(LauncherWindow* w, int x, int y, const char* title)
 
 void SdlWindowClose(LauncherWindow* w)
 {
+    WaylandWindowDetach((SDL_Window*)w->native);
     SDL_DestroyWindow((SDL_Window*)w->native);
     w->native = nullptr;
 }
@@ -199,6 +210,8 @@ void SdlWindowShow(LauncherWindow* w)
     TellNotes(w);
     SDL_Window* sdl = (SDL_Window*)w->native;
     int pw = w->picture.width, ph = w->picture.height;
+    if (WaylandWindowShow(sdl, w->picture.rgb.data(), pw, ph, pw * 3))
+        return;
     SDL_Surface* target = SDL_GetWindowSurface(sdl);
     if (!target)
         return;
