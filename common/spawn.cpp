@@ -2,6 +2,7 @@
 #include "common/spawn.h"
 #include <csignal>
 #include <initializer_list>
+#include <sys/prctl.h>
 
 extern char** environ;
 
@@ -32,4 +33,9 @@ int SpawnWithDefaultSignals(pid_t* pid, const std::string& program, bool searchP
                              : posix_spawn(pid, program.c_str(), actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     return spawned;
+}
+
+void TermWhenParentDies()
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
 }

@@ -18,8 +18,6 @@ extern "C" int memfd_create(const char*, unsigned)
 }
 
 // The launcher's renderer asks to die with its parent; a page has no children to ask for.
-extern "C" int prctl(int, ...)
+void TermWhenParentDies()
 {
-    errno = ENOSYS;
-    return -1;
 }
