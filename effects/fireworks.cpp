@@ -123,19 +123,23 @@ static void DrawBurst(Rocket& r)
 static void DrawFlight(const Rocket& r)
 {
     int trailQuad = r.sprite[1] + 1;
-    // Each bead's glow is stretched over the way to the point before it, so the beads of a
-    // fast climb (up to 16 px apart) overlap into one streak; a trail at rest keeps t x t.
-    // A slanting step widens the glow both ways as well: the quad cannot turn, and an
-    // upright oval would leave the slant's ends dark.
     for (int i = r.pointCount; i >= 1; i--) {
         int t = 24 - i * (24 / r.pointCount);
+        QuadSetSize(trailQuad, t, t);
+        QuadDraw(trailQuad, RoundToInt(r.x[i] - (float)(t >> 1) + 16.0f), RoundToInt(r.y[i] - (float)(t >> 1) + 16.0f), 248);
+        // Beads of the same size on the way to the point before it, at most a third of a bead
+        // apart, so a fast climb (points up to 16 px apart) reads as one streak; at this
+        // size the scaled glow is the bead's own, nothing new to scale.
+        if (t <= 0)
+            continue;
         float dx = r.x[i - 1] - r.x[i], dy = r.y[i - 1] - r.y[i];
-        float slant = std::fmin(std::fabs(dx), std::fabs(dy));
-        int w = t > 0 ? t + RoundToInt(1.25f * std::fabs(dx) + 1.5f * slant) : 0;
-        int h = t > 0 ? t + RoundToInt(1.25f * std::fabs(dy) + 1.5f * slant) : 0;
-        float cx = r.x[i] + dx / 2.0f, cy = r.y[i] + dy / 2.0f;
-        QuadSetSize(trailQuad, w, h);
-        QuadDraw(trailQuad, RoundToInt(cx - (float)(w >> 1) + 16.0f), RoundToInt(cy - (float)(h >> 1) + 16.0f), 248);
+        float spacing = std::fmax(2.0f, (float)t / 3.0f);
+        int steps = (int)std::ceil(std::sqrt(dx * dx + dy * dy) / spacing);
+        for (int k = 1; k < steps; k++) {
+            float f = (float)k / (float)steps;
+            QuadDraw(trailQuad, RoundToInt(r.x[i] + dx * f - (float)(t >> 1) + 16.0f),
+                     RoundToInt(r.y[i] + dy * f - (float)(t >> 1) + 16.0f), 248);
+        }
     }
     QuadSetSize(r.sprite[0], 32, 32);
     QuadDraw(r.sprite[0], RoundToInt(r.x[0]), RoundToInt(r.y[0]), 255);
