@@ -39,3 +39,5 @@ void TermWhenParentDies()
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
+
+bool ProgramsCanStart() { return true; }

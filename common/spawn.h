@@ -17,3 +17,6 @@ int SpawnWithDefaultSignals(pid_t* pid, const std::string& program, bool searchP
 // In a forked child: SIGTERM when the parent goes, so no child outlives the program that
 // waits for it (Linux's parent-death signal; a no-op where there is none).
 void TermWhenParentDies();
+
+// Whether this build can start programs at all (the WebAssembly builds cannot).
+bool ProgramsCanStart();

@@ -50,7 +50,7 @@ void SdlMessage(const char* caption, const char* text, bool information);
 bool ShowOwnMessageBox(const char* caption, const char* text);
 
 // ---- Sound without a device (audio_sdl.cpp) ----
-void SilentAudioAdvance();                // the mix pulled as a device would have by now
+void SilentAudioAdvance();                // the mix pulled as a device would have by now; a lost device let go, looked for again
 
 // ---- The X server (desktop_x11.cpp) ----
 void X11Hold();                           // the kit's own connection opened before SDL's, kept for the run
