@@ -400,7 +400,7 @@ def trail_beads(trace, first=FIREWORKS_FADED):
     opacity 248, last point first) and then the head, of every rocket in flight."""
     out = {}
     with open(trace) as f:
-        size, beads = 0, None
+        size, height, beads = 0, 0, None
         for line in f:
             if '"Quad' not in line:
                 continue
@@ -411,10 +411,11 @@ def trail_beads(trace, first=FIREWORKS_FADED):
             if call == "QuadBegin":
                 beads = []
             elif call == "QuadSetSize":
-                size = args[1]
+                size, height = args[1], args[2]
             elif call == "QuadDraw" and beads is not None:
                 if args[3] == 248 and size > 0:
-                    beads.append((args[1] + size / 2.0, args[2] + size / 2.0, size))
+                    # a stretched bead reaches as far as its longer side
+                    beads.append((args[1] + size / 2.0, args[2] + height / 2.0, max(size, height)))
                 elif args[3] == 255 and size == 32 and beads:
                     beads.append((args[1] + 16.0, args[2] + 16.0, 32))
                     out.setdefault(rec["frame"], []).append(beads)

@@ -127,6 +127,19 @@ static void DrawFlight(const Rocket& r)
         int t = 24 - i * (24 / r.pointCount);
         QuadSetSize(trailQuad, t, t);
         QuadDraw(trailQuad, RoundToInt(r.x[i] - (float)(t >> 1) + 16.0f), RoundToInt(r.y[i] - (float)(t >> 1) + 16.0f), 248);
+        // Beads of the same size on the way to the point before it, at most a third of a bead
+        // apart, so a fast climb (points up to 16 px apart) reads as one streak; at this
+        // size the scaled glow is the bead's own, nothing new to scale.
+        if (t <= 0)
+            continue;
+        float dx = r.x[i - 1] - r.x[i], dy = r.y[i - 1] - r.y[i];
+        float spacing = std::fmax(2.0f, (float)t / 3.0f);
+        int steps = (int)std::ceil(std::sqrt(dx * dx + dy * dy) / spacing);
+        for (int k = 1; k < steps; k++) {
+            float f = (float)k / (float)steps;
+            QuadDraw(trailQuad, RoundToInt(r.x[i] + dx * f - (float)(t >> 1) + 16.0f),
+                     RoundToInt(r.y[i] + dy * f - (float)(t >> 1) + 16.0f), 248);
+        }
     }
     QuadSetSize(r.sprite[0], 32, 32);
     QuadDraw(r.sprite[0], RoundToInt(r.x[0]), RoundToInt(r.y[0]), 255);

@@ -126,9 +126,13 @@ LOUD = 48           # the lead's volume in the loud theme
 LOUD_BELLS = 16     # the bells doubling it an octave up, softly: they sit in the whistles' band
 SOFT_DRUMS = 0.7    # the drums' velocities in the quieter verse
 LOUD_GAIN = 1.25    # the loud theme's level against the rest
-QUIET_GAIN = 1.05   # the second theme's: a little quieter, still under the fireworks
+QUIET_GAIN = 1.2    # the second theme's: a little quieter, still under the fireworks
 QUIET_HATS = None   # its hats follow the rest
-SECOND_BREATH = (0.45, 0.5, 0.6, 0.75)   # its first bars, softer, of the rest
+SECOND_BREATH = (0.45, 0.35, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25)   # its first half hushed, the bells nearly alone: the fireworks' quiet
+FULL_CHANNELS = (LEAD, HARM, BASS, PAD, DRUM)   # what LOUD_FULL and SECOND_LIFT raise: not the bells, in the whistles' band
+LOUD_FULL = 1.55    # the loud theme's FULL_CHANNELS, up to 64: the fireworks' top, well over the verse
+LOUD_HATS = 0.6     # and its hats, lighter: the countdown's ticks and the top octaves stay clear
+SECOND_LIFT = (8, 16, 2.4)    # its second half, the beat back, fuller (FULL_CHANNELS): on average near the loud one
 SIXTEENTH_HATS = 14 # the light strokes between the hats in the loud theme
 TURN = ["D", "Bm", "C", "D7"]   # from A back down to G for the restart
 
@@ -261,14 +265,15 @@ def slide_volume(song, ch, first, last, delta):
         song.fx(ch, first + (k * span) // steps, FX_VOL_SLIDE, par)
 
 
-def scale_volumes(song, first, last, factor):
-    """Every volume struck on rows first..last-1 scaled by `factor`: a passage played softer."""
+def scale_volumes(song, first, last, factor, channels=range(CHANNELS)):
+    """Every volume struck on rows first..last-1 scaled by `factor`: a passage played softer
+    (or louder, up to the format's 64)."""
     for row in range(first, min(last, song.rows)):
-        for ch in range(CHANNELS):
+        for ch in channels:
             cell = song.cells[row][ch]
             if cell and cell[2] is not None:
                 note, ins, vol, eff, par = cell
-                song.cells[row][ch] = (note, ins, 0x10 + int(round((vol - 0x10) * factor)), eff, par)
+                song.cells[row][ch] = (note, ins, 0x10 + min(64, int(round((vol - 0x10) * factor))), eff, par)
 
 
 def lay_pad(song, start, chords, vol, to_vol=None):
@@ -500,6 +505,8 @@ def lay_loud_theme(song, r):
     lay_pad(song, r, up, 42)
     lay_bass(song, r, up, 54)
     lay_drums(song, r, len(THEME), "full", phrase=1, sixteenths=True)
+    scale_volumes(song, r, r + len(THEME) * BAR, LOUD_FULL, FULL_CHANNELS)
+    scale_volumes(song, r, r + len(THEME) * BAR, LOUD_HATS, (HATS,))
 
 
 def compose():
@@ -555,9 +562,11 @@ def compose():
         song.note(LEAD, row, closest(tones[1], midi("B4")), INS_LEAD, human(22), 12)
         for q in range(row + 4, row + 12):
             song.fx(LEAD, q, FX_VIBRATO, VIBRATO)
-    # a breath after the loud theme: its first bars played softly, the rest growing back
+    # a breath after the loud theme: its first half played softly, then the second half full
     for b, soft in enumerate(SECOND_BREATH):
         scale_volumes(song, r + b * BAR, r + (b + 1) * BAR, soft)
+    a, b, factor = SECOND_LIFT
+    scale_volumes(song, r + a * BAR, r + b * BAR, factor, FULL_CHANNELS)
     r += len(SECOND) * BAR
     song.gain, song.bright = 1.0, None
     # Breakdown: the drums stop; the lead sings alone over a soft pad and a deep bass, and

@@ -209,14 +209,14 @@ def pop(rate=44100, length=0.45):
 
 TICK_PEAK_DB = -9.0    # soft: a clock in the room, yet heard over the music
 TICK_PITCH = 4500.0    # Hz, the knock's band: over the tune's partials, under the hats
-TICK_FALL = 0.009      # s
+TICK_FALL = 0.02       # s: a fuller knock, over the loud theme that plays under the countdown
 CHIME_PEAK_DB = -3.0
 CHIME_NOTES = (392.00, 493.88, 587.33, 783.99, 987.77)   # G major, spread over two octaves
 
 
 def tick(rate=44100, length=0.12):
     """A clock's tick: a small, bright wooden knock, a short band of noise high above the
-    music's tune with a faint hollow body tone under it, gone in about 40 ms."""
+    music's tune with a faint hollow body tone under it, gone in about 80 ms."""
     n = int(rate * length)
     out = [0.0] * n
     onset = int(LEAD_IN * rate)
