@@ -30,8 +30,9 @@ build-run: setup-run
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The show for the browser ($(BUILD_WEB)/card-player.html, the card's player, and
-# $(BUILD_WEB)/site/ for a static host), with the libraries built once into .cache/web;
-# the desktop build's picture embedder and renderer (which writes the cards) first.
+# $(BUILD_WEB)/site/ for a static host) and the renderer under Node ($(BUILD_WEB)/nivaflare-render),
+# with the libraries built once into .cache/web; the desktop build's picture embedder and
+# renderer (which writes the cards) first.
 web: setup-web
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIVA_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target embed nivaflare-render

@@ -2,6 +2,7 @@
 #include "common/spawn.h"
 #include <csignal>
 #include <initializer_list>
+#include <sys/prctl.h>
 
 extern char** environ;
 
@@ -33,3 +34,10 @@ int SpawnWithDefaultSignals(pid_t* pid, const std::string& program, bool searchP
     posix_spawnattr_destroy(&attr);
     return spawned;
 }
+
+void TermWhenParentDies()
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+bool ProgramsCanStart() { return true; }

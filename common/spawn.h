@@ -13,3 +13,10 @@
 // its own. Returns 0 or an errno value.
 int SpawnWithDefaultSignals(pid_t* pid, const std::string& program, bool searchPath, bool ownGroup,
                             const posix_spawn_file_actions_t* actions, const std::vector<std::string>& args);
+
+// In a forked child: SIGTERM when the parent goes, so no child outlives the program that
+// waits for it (Linux's parent-death signal; a no-op where there is none).
+void TermWhenParentDies();
+
+// Whether this build can start programs at all (the WebAssembly builds cannot).
+bool ProgramsCanStart();

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Tries the README's two commands on a fresh Debian machine of a release:
-#   scripts/fresh-check.sh bookworm|trixie
+#   scripts/fresh-check.sh bookworm|trixie|forky|sid
 # As root, with debootstrap: makes a minimal chroot of the release (FRESH_DIR, by
 # default /var/tmp/nivaflare-fresh/RELEASE, made anew), adds git and make as the README
 # asks, clones this repository's checked-out commit into it, runs `make run` (no display
@@ -11,8 +11,8 @@
 set -eu
 suite=${1:-}
 case "$suite" in
-    bookworm|trixie) ;;
-    *) echo "usage: scripts/fresh-check.sh bookworm|trixie" >&2; exit 2 ;;
+    bookworm|trixie|forky|sid) ;;
+    *) echo "usage: scripts/fresh-check.sh bookworm|trixie|forky|sid" >&2; exit 2 ;;
 esac
 [ "$(id -u)" = 0 ] || { echo "fresh-check: needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,6 +65,11 @@ mount -t tmpfs shm "$root/dev/shm"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 # Keep what apt fetches, so the download sizes can be read off its cache.
 rm -f "$root"/etc/apt/apt.conf.d/docker-clean
+# Testing and unstable Release files expire within a week; a mirror that is a dated copy
+# serves them expired, and apt then refuses the whole archive.
+case "$suite" in
+    forky|sid) echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/90-fresh-check" ;;
+esac
 in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb LANG=C.UTF-8 "$@"; }
 
 in_root sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq git make' >/dev/null 2>&1

@@ -6,7 +6,6 @@
 #include "common/spawn.h"
 #include "common/stale_temps.h"
 #include <ctime>
-#include <sys/prctl.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -166,7 +165,7 @@ static int SpawnRenderer(const std::string& program, const std::vector<std::stri
     pid_t parent = getpid();
     pid_t child = fork();
     if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        TermWhenParentDies();
         if (getppid() != parent)        // the launcher died before the line above took hold
             _exit(1);
         sigset_t none;

@@ -7,7 +7,9 @@
 
 namespace kit {
 
+#ifndef WEB_SANS_FONT                  // the renderer under Node reads the machine's own file
 #define WEB_SANS_FONT "/fonts/DejaVuSans.ttf"
+#endif
 
 static bool tried = false;
 static FT_Library library = nullptr;

@@ -83,6 +83,17 @@ build_tremor() {
     cp "$dir"/ivorbiscodec.h "$dir"/ivorbisfile.h "$dir"/config_types.h "$dir"/ogg.h "$dir"/os_types.h "$prefix/include/tremor/" 2>/dev/null || \
         cp "$dir"/ivorbiscodec.h "$dir"/ivorbisfile.h "$dir"/config_types.h "$prefix/include/tremor/"
 }
+# libdeflate: its sources compiled as they are (its Makefile builds for the host); the
+# renderer's PNG frames deflate through it, as the desktop renderer's do.
+build_deflate() {
+    dir=$(srcdir libdeflate)
+    rm -rf "$work/deflate"; mkdir -p "$work/deflate"
+    for c in "$dir"/lib/*.c; do
+        emcc $cflags -fvisibility=hidden -D_ANSI_SOURCE -I"$dir" -c "$c" -o "$work/deflate/$(basename "$c" .c).o"
+    done
+    emar rcs "$prefix/lib/libdeflate.a" "$work"/deflate/*.o
+    cp "$dir/libdeflate.h" "$prefix/include/"
+}
 # libopenmpt: its autotools build, the module library alone, no codecs beside it.
 build_openmpt() {
     dir=$(srcdir libopenmpt)
@@ -116,16 +127,16 @@ run() {
 }
 
 needed=""
-for lib in zlib jpeg ogg freetype openmpt png tremor; do
+for lib in zlib jpeg ogg freetype openmpt png tremor deflate; do
     [ -f "$prefix/.built-$lib" ] || needed="$needed $lib"
 done
 [ -z "$needed" ] && exit 0
 echo "web: building the libraries for the browser:$needed (a few minutes, once)"
 fail=0
 # zlib and libogg first: libpng, FreeType and Tremor build on them.
-run zlib & p1=$!; run ogg & p2=$!; run openmpt & p3=$!; run jpeg & p4=$!
+run zlib & p1=$!; run ogg & p2=$!; run openmpt & p3=$!; run jpeg & p4=$!; run deflate & p8=$!
 wait $p1 || fail=1; wait $p2 || fail=1
 [ $fail = 0 ] || exit 1
 run png & p6=$!; run tremor & p7=$!; run freetype & p5=$!
-for p in $p3 $p4 $p5 $p6 $p7; do wait $p || fail=1; done
+for p in $p3 $p4 $p5 $p6 $p7 $p8; do wait $p || fail=1; done
 [ $fail = 0 ] || exit 1

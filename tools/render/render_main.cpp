@@ -15,6 +15,7 @@
 #include "render_video.h"
 #include "render_atomic.h"
 #include "common/skipped_files.h"
+#include "common/spawn.h"
 #include "common/stale_temps.h"
 #include "kit/kit.h"
 #include "render_gif.h"
@@ -260,6 +261,9 @@ int main(int argc, char** argv)
     if (!IsDirectory(dataDir) || access(dataDir.c_str(), X_OK) != 0)
         return Error("cannot enter the data directory " + dataDir +
                      Because(IsDirectory(dataDir) || errno != 0 ? errno : ENOTDIR));
+    if (!options.videoFile.empty() && !ProgramsCanStart())
+        return Refuse("--video needs ffmpeg, and this build (WebAssembly) cannot start programs; "
+                      "the desktop nivaflare-render makes videos");
     if (!options.videoFile.empty() && !FindFfmpeg())
         return Error("--video needs ffmpeg, which is not installed (apt-get install ffmpeg)");
     if (!options.videoFile.empty() && !FixTemporaryFolder(&error))

@@ -3,6 +3,7 @@
 #include "render_video.h"
 #include "render_atomic.h"
 #include "render_signals.h"
+#include "common/spawn.h"
 #include "common/screen.h"
 #include "kit/frame_rate.h"
 #include "kit/png_write.h"
@@ -18,7 +19,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -197,7 +197,7 @@ bool VideoEncoder::ForkPiece(int index)
     }
     // The copy: it ends with the renderer, and the other pieces are the renderer's children,
     // not its own.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    TermWhenParentDies();
     if (getppid() != parent)
         _exit(1);
     piece = index;
