@@ -11,10 +11,17 @@
 # (VmHWM), the most threads seen; then the show's figures over fireworkx's. The show counts its presents itself
 # (NIVAFLARE_PRESENT_STATS=1); fireworkx's frames are its XPutImage calls, counted by
 # a small preloaded library. SIZES and NIVAFLARE_PRESENT pass through.
+#
+# DESKTOP=wayland: the show against itself instead, on two Westons nested in virtual X
+# servers (800 x 600 and 1920 x 1080 by default), natively (WAYLAND_DISPLAY alone) on
+# one and through the other's XWayland. The compositor's CPU stands where the X server's
+# does. SCALE sets the Westons' output scale (1), WESTON_ARGS adds their options.
 set -u
 PROGRAM=$(realpath "$1") DATA=$(realpath "$2")
 WAIT=${3:-42} MEASURE=${4:-20}
-SIZES=${SIZES:-"800x600 1920x1080 3840x2160"}
+SIZES_ALL="800x600 1920x1080 3840x2160"
+[ "${DESKTOP:-x11}" = wayland ] && SIZES_ALL="800x600 1920x1080"
+SIZES=${SIZES:-$SIZES_ALL}
 HACK=${FIREWORKX:-/usr/libexec/xscreensaver/fireworkx}
 TITLE="Nivaflare 2oo6"
 HERE=$(dirname "$(realpath "$0")")
@@ -22,7 +29,7 @@ HERE=$(dirname "$(realpath "$0")")
 for tool in Xvfb xdotool cc awk od; do
     command -v $tool >/dev/null || { echo "desktop.sh: $tool is not installed"; exit 1; }
 done
-[ -x "$HACK" ] || { echo "desktop.sh: $HACK is missing (Debian package xscreensaver-data-extra)"; exit 1; }
+[ "${DESKTOP:-x11}" = wayland ] || [ -x "$HACK" ] || { echo "desktop.sh: $HACK is missing (Debian package xscreensaver-data-extra)"; exit 1; }
 WORK=$(mktemp -d)
 PIDS=()
 cleanup() {
@@ -47,6 +54,11 @@ Status() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 ShowFrames() { grep -o '[0-9]* presents' "$WORK/show.log" | tail -1 | cut -d' ' -f1; }
 HackFrames() { od -An -t u8 "$WORK/count" | tr -d ' '; }
 Now() { date +%s.%N; }
+
+if [ "${DESKTOP:-x11}" = wayland ]; then
+    . "$HERE/desktop_wayland.sh"
+    exit
+fi
 
 printf '%-10s %-10s %7s %7s %7s %9s %7s %9s %7s\n' size program "cpu %" "X cpu %" "sum %" "ms/frame" fps \
     "VmHWM MB" threads

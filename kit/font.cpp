@@ -50,9 +50,11 @@ const Glyph& GlyphFor(SizeCache* cache, int pixels, uint32_t code)
     if (found != cache->glyphs.end())
         return found->second;
     Glyph& glyph = cache->glyphs[code];   // an empty glyph if FreeType fails
-    // A character no font has is the primary face's own: its missing-glyph box.
+    // A character no font has is the primary face's own: its missing-glyph box. So is one
+    // that only a colour picture has (emoji of fixed-size bitmaps), which would draw no grey
+    // ink and leave a blank: the box marks the character the launcher's note names.
     FT_Face face = FontFaceFor(code);
-    if (!face)
+    if (!face || !FT_IS_SCALABLE(face))
         face = FontPrimaryFace();
     if (!FontSetPixels(face, pixels) || FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
         return glyph;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- Text masks ----
@@ -59,3 +60,13 @@ bool TextNextCharacter(const char* text, size_t length, size_t* at, uint32_t* ou
 
 // Whether a character is a control (C0 but the tab, DEL, C1).
 bool TextIsControl(uint32_t c);
+
+// A line as it reads on the screen: right-to-left runs laid out right to left (Arabic
+// joined), each part between `separator`s on its own and the parts in their order;
+// `caret` the byte offset into that text where the insertion point before byte `cursor`
+// of the stored text is drawn. ASCII, and text that is no UTF-8, come back as they are.
+struct TextVisualLine {
+    std::string text;
+    size_t caret = 0;
+};
+TextVisualLine TextVisualOrder(const std::string& text, size_t cursor, uint32_t separator);

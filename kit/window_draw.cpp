@@ -2,6 +2,7 @@
 // labels and the push-like toggle button with its 3-D edges and focus mark.
 #include "kit/internal/window_draw.h"
 #include "kit/internal/groups.h"
+#include "kit/text.h"
 #include <algorithm>
 
 namespace kit {
@@ -107,8 +108,10 @@ static void DrawLabel(WindowPicture* p, const WindowControl& c, int size)
     DrawTextIn(p, c, tx, c.y, size, c.text);
 }
 
-// A note: small text broken into lines at spaces, or anywhere in a word too long for a line.
-static void DrawNote(WindowPicture* p, const WindowControl& c, int size)
+// A note's lines as drawn: small text broken into lines at spaces, or anywhere in a word
+// too long for a line; where the note has room for fewer lines than the text needs, the
+// last ones, since a message's reason comes last ("...: No space left on device").
+static std::vector<std::string> NoteLines(const WindowControl& c, int size)
 {
     std::vector<std::string> lines;
     std::string line;
@@ -142,13 +145,28 @@ static void DrawNote(WindowPicture* p, const WindowControl& c, int size)
     if (!line.empty())
         lines.push_back(line);
     int step = FontLineHeight(size);
-    // Where the note has room for fewer lines than the text needs, its end is shown: a
-    // message's reason comes last ("...: No space left on device").
     size_t room = step > 0 ? (size_t)std::max(1, c.height / step) : lines.size();
-    size_t first = lines.size() > room ? lines.size() - room : 0;
-    for (size_t k = first; k < lines.size(); k++) {
+    if (lines.size() > room)
+        lines.erase(lines.begin(), lines.end() - (ptrdiff_t)room);
+    return lines;
+}
+
+static int NoteSize(int largest) { return std::max(WINDOW_FONT_MIN, WINDOW_NOTE_PIXELS * largest / WINDOW_FONT_PIXELS); }
+
+std::vector<std::string> WindowNoteLines(const WindowControl& c, int largest)
+{
+    if (!IsNote(c) || !c.visible)
+        return {};
+    return NoteLines(c, NoteSize(largest));
+}
+
+static void DrawNote(WindowPicture* p, const WindowControl& c, int size)
+{
+    std::vector<std::string> lines = NoteLines(c, size);
+    int step = FontLineHeight(size);
+    for (size_t k = 0; k < lines.size(); k++) {
         int tx = c.x + (c.width - FontTextWidth(lines[k].c_str(), size)) / 2;
-        DrawTextIn(p, c, tx, c.y + (int)(k - first) * step, size, lines[k]);
+        DrawTextIn(p, c, tx, c.y + (int)k * step, size, lines[k]);
     }
 }
 
@@ -164,10 +182,13 @@ static void DrawEdit(WindowPicture* p, const WindowControl& c, bool focused, int
     inner.y += 2;
     inner.width -= 6;
     inner.height -= 4;
-    int at = FontTextWidth(c.text.substr(0, c.cursor).c_str(), size);
+    // Drawn as it reads: right-to-left runs right to left, each phrase on its own (the
+    // field's '|' parts), the insertion point where it falls.
+    TextVisualLine shown = TextVisualOrder(c.text, c.cursor, '|');
+    int at = FontTextWidth(shown.text.substr(0, shown.caret).c_str(), size);
     int shift = at > inner.width - 2 ? at - (inner.width - 2) : 0;
     int ty = c.y + (c.height - FontLineHeight(size)) / 2;
-    DrawTextIn(p, inner, inner.x - shift, ty, size, c.text);
+    DrawTextIn(p, inner, inner.x - shift, ty, size, shown.text);
     if (focused) {
         int x = inner.x + at - shift;
         for (int j = ty; j < ty + FontLineHeight(size) && j < c.y + c.height - 2; j++)
@@ -229,7 +250,7 @@ void DrawWindow(WindowPicture* p, const std::vector<WindowControl>& controls, in
     p->rgb.assign((size_t)p->width * p->height * 3, 0);
     FillRect(p, 0, 0, p->width, p->height, WINDOW_FACE_RGB);
     int size = WindowFontPixels(controls, largest);
-    int noteSize = std::max(WINDOW_FONT_MIN, WINDOW_NOTE_PIXELS * largest / WINDOW_FONT_PIXELS);
+    int noteSize = NoteSize(largest);
     for (size_t i = 0; i < controls.size(); i++) {
         const WindowControl& c = controls[i];
         if (!c.visible)

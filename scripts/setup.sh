@@ -27,13 +27,24 @@ if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>
     exit 1
 fi
 
-missing=""
-for p in $wanted; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    case "$status" in
-        *"install ok installed"*) ;;
-        *) missing="$missing $p" ;;
+installed() {
+    case "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" in
+        *"install ok installed"*) return 0 ;;
     esac
+    return 1
+}
+# A line "a|b" is met by either package; when neither is there, the first is installed.
+missing=""
+for entry in $wanted; do
+    met=no
+    rest=$entry
+    while :; do
+        p=${rest%%|*}
+        installed "$p" && { met=yes; break; }
+        [ "$p" = "$rest" ] && break
+        rest=${rest#*|}
+    done
+    [ $met = yes ] || missing="$missing ${entry%%|*}"
 done
 [ -z "$missing" ] && exit 0
 missing=${missing# }

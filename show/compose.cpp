@@ -66,6 +66,7 @@ static void SparkRgb(int sparkClass, uint8_t* rgb)
 static std::string fileText;                // the field's first text
 static bool fileKept = false;               // never written nor removed this run
 static std::string fileProblem;             // why not, for the launcher's note
+static std::string fileWhy;                 // the reader's reason, short, for the field's note
 static bool filePrepared = false;
 
 // "name-PID.tmp" beside `path`, hidden: whose it is stays in its name.
@@ -138,6 +139,7 @@ void PrepareComposeGreeting(std::vector<std::string>* notes)
     fileText.clear();
     fileKept = false;
     fileProblem.clear();
+    fileWhy.clear();
     RemoveStaleTemps(GreetingTarget());
     int read = ReadGreetingText(path, &text, &error);
     if (read > 0 && text.find('\0') != std::string::npos) {
@@ -147,6 +149,11 @@ void PrepareComposeGreeting(std::vector<std::string>* notes)
     if (read < 0) {
         fileKept = true;
         fileProblem = "greeting.txt not read; kept as it is";
+        // The reason without the path: what follows its name or its last colon.
+        std::string named = "the greeting file " + path + " ";
+        size_t colon = error.rfind(": ");
+        fileWhy = error.compare(0, named.size(), named) == 0 ? " " + error.substr(named.size())
+                  : colon != std::string::npos ? ": " + error.substr(colon + 2) : ": " + error;
         std::fprintf(stderr, "nivaflare: %s; it is left as it is\n", error.c_str());
         notes->push_back(fileProblem);
         return;
@@ -276,6 +283,9 @@ static void UpdatePreview()
         std::vector<uint8_t> rgb;
         ComposePreview(composed[0], &rgb);
         ControlSetPicture(CONTROL_PREVIEW, rgb.data(), PATTERN_COLUMNS, PATTERN_ROWS);
+    } else if (composedOk && fileKept && !fileWhy.empty()) {
+        // An empty field over a file that was not read: why, and that the file stays.
+        ControlSetText(CONTROL_REASON, ("greeting.txt" + fileWhy + "; kept as it is").c_str());
     } else {
         ControlSetText(CONTROL_REASON, why.c_str());
     }

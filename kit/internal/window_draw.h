@@ -63,6 +63,10 @@ int WindowFontPixels(const std::vector<WindowControl>& controls, int largest = W
 void DrawWindow(WindowPicture* picture, const std::vector<WindowControl>& controls, int focus,
                 int largest = WINDOW_FONT_PIXELS);
 
+// A note's lines as DrawWindow paints them at that cap (only those it has room for, the
+// last ones); none for a hidden control or one that is no note.
+std::vector<std::string> WindowNoteLines(const WindowControl& c, int largest = WINDOW_FONT_PIXELS);
+
 // Inspection of an open window (window.cpp), for the tests: its controls in the order
 // added, the index of the focused one, and its client area painted as it stands.
 const std::vector<WindowControl>* WindowControlsOf(int id); // nullptr for a window that is not open

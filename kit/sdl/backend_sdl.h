@@ -2,12 +2,14 @@
 // backend_sdl.cpp gathers them into the kit's back-end table.
 #pragma once
 #include <string>
+#include <vector>
 #include "kit/internal/backend.h"
 #include "kit/internal/launcher.h"
 #include "kit/internal/mixer.h"
 #include "kit/sdl/video_sdl.h"
 
 struct SDL_Window;
+struct SDL_Rect;
 
 namespace kit {
 
@@ -41,7 +43,7 @@ bool SdlWaitEvents();
 int  SdlWaitEventsFor(int milliseconds);
 std::string SdlClipboardText();
 double DesktopScale(int display);         // the launcher's size factor: 1 at 96 dpi, in quarter steps
-int  LauncherDisplay();                   // the monitor the launcher is on; 0 without one
+int  LauncherDisplay();                   // the monitor (monitors_sdl.cpp) the launcher is on; 0 without one
 
 // ---- Messages (message_sdl.cpp) ----
 void SdlMessage(const char* caption, const char* text, bool information);
@@ -50,7 +52,7 @@ void SdlMessage(const char* caption, const char* text, bool information);
 bool ShowOwnMessageBox(const char* caption, const char* text);
 
 // ---- Sound without a device (audio_sdl.cpp) ----
-void SilentAudioAdvance();                // the mix pulled as a device would have by now
+void SilentAudioAdvance();                // the mix pulled as a device would have by now; a lost device let go, looked for again
 
 // ---- The X server (desktop_x11.cpp) ----
 void X11Hold();                           // the kit's own connection opened before SDL's, kept for the run
@@ -60,5 +62,16 @@ void X11WatchExposures(SDL_Window* window); // a foreign window's Expose events 
 void X11NoMaximiseBox(SDL_Window* window);  // a fixed-size window: title, menu and close box alone
 double X11ResourceDpi();                  // Xft.dpi from the X resources; 0 when unset
 void X11ForgiveLateWakeups();             // before SDL's video starts: its late wake-up to a gone window is no fatal error
+struct X11Monitor { int x, y, width, height; bool primary; };
+bool X11Monitors(std::vector<X11Monitor>* monitors); // RandR 1.5's monitors; false without them
+bool X11Pointer(int* x, int* y);          // where the pointer is on the root window
+
+// ---- Monitors (monitors_sdl.cpp): numbered as RandR 1.5 numbers them on X11, else as SDL's displays ----
+int  MonitorCount();
+bool MonitorBounds(int monitor, SDL_Rect* bounds);
+int  MonitorDisplay(int monitor, bool* exact); // SDL's display of that rectangle (exact), else the one holding its centre
+int  MonitorOfWindow(SDL_Window* window);  // the monitor holding the window's centre; -1 when none does
+int  MonitorForLauncher();                 // the one chosen on the command line, else the pointer's, else the primary
+void MonitorCentre(int monitor, int width, int height, int* x, int* y); // where a window of that size is centred on it
 
 } // namespace kit

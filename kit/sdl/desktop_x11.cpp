@@ -1,11 +1,14 @@
 // desktop_x11.cpp -- what the kit asks the X server itself, where SDL has no call: the
 // root window a screensaver plays in, the desktop's chosen text resolution, a foreign
-// window's exposures; and the connection that keeps a resetting server up for the run.
+// window's exposures, the monitors RandR 1.5 reports; and the connection that keeps a
+// resetting server up for the run.
 #include "kit/internal/groups.h"
+#include "kit/sdl/backend_sdl.h"
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/extensions/Xrandr.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +152,39 @@ void X11NoMaximiseBox(SDL_Window* window)
     Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace, (unsigned char*)hints, 5);
     XFlush(display);
+}
+
+// RandR 1.5's monitors, which SDL 2.26 does not read (it takes the outputs): a screen split
+// with `xrandr --setmonitor` has several on one output. In the server's order, the one
+// `xrandr --listmonitors` numbers them in.
+bool X11Monitors(std::vector<X11Monitor>* monitors)
+{
+    monitors->clear();
+    Display* display = Held();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!display || !XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
+        major * 100 + minor < 105)
+        return false;
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    if (!info)
+        return false;
+    for (int i = 0; i < count; i++)
+        if (info[i].width > 0 && info[i].height > 0)
+            monitors->push_back({info[i].x, info[i].y, info[i].width, info[i].height, info[i].primary != 0});
+    XRRFreeMonitors(info);
+    return !monitors->empty();
+}
+
+bool X11Pointer(int* x, int* y)
+{
+    Display* display = Held();
+    if (!display)
+        return false;
+    Window root, child;
+    int wx, wy;
+    unsigned int mask;
+    return XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &wx, &wy, &mask);
 }
 
 // SDL 2.26 can still send its wake-up event to a window it has just destroyed (a race

@@ -116,9 +116,10 @@ bool ShowOwnMessageBox(const char* caption, const char* text)
 
     // As large as the launcher on a desktop of high text resolution: laid out at 96 dpi,
     // then drawn afresh at the launcher's scale, text included.
-    int display = LauncherDisplay();
+    int monitor = LauncherDisplay();
+    bool exact = true;
     LauncherWindow* launcher = LauncherFirst();
-    double scale = launcher ? launcher->scale : DesktopScale(display);
+    double scale = launcher ? launcher->scale : DesktopScale(MonitorDisplay(monitor, &exact));
     auto scaled = [scale](int v) { return (int)std::lround(v * scale); };
     for (WindowControl& c : controls) {
         int x1 = scaled(c.x + c.width), y1 = scaled(c.y + c.height);
@@ -130,8 +131,9 @@ bool ShowOwnMessageBox(const char* caption, const char* text)
     width = scaled(width);
     height = scaled(height);
     int fontPixels = scaled(BOX_FONT_PIXELS);
-    SDL_Window* window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                          SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, SDL_WINDOW_SHOWN);
+    int x = 0, y = 0;
+    MonitorCentre(monitor, width, height, &x, &y);
+    SDL_Window* window = SDL_CreateWindow(caption, x, y, width, height, SDL_WINDOW_SHOWN);
     if (!window) {
         if (ownVideo)
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -3,12 +3,14 @@
 // shared memory: no GL context, so no rasteriser threads and no driver in memory.
 // With a GPU, a streaming texture in a format the driver takes as it is, filled by
 // the same widening, is scaled by the renderer with vsync. Both put the picture in
-// the same letterbox with the same nearest sampling.
+// the same letterbox with the same nearest sampling. On a native Wayland window the
+// frame goes to the compositor at its own size, which scales it (present_wayland.cpp).
 #include "kit/sdl/present_sdl.h"
 #include "kit/sdl/present_bands.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/present_convert.h"
 #include "kit/sdl/present_probe.h"
+#include "kit/sdl/present_wayland.h"
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,7 @@
 
 namespace kit {
 
-enum PresentKind { PRESENT_NONE, PRESENT_SURFACE, PRESENT_TEXTURE };
+enum PresentKind { PRESENT_NONE, PRESENT_SURFACE, PRESENT_TEXTURE, PRESENT_WAYLAND };
 
 static struct {
     PresentKind kind = PRESENT_NONE;
@@ -57,6 +59,7 @@ const char* PresentPath()
     switch (present.kind) {
     case PRESENT_SURFACE: return "surface";
     case PRESENT_TEXTURE: return "texture";
+    case PRESENT_WAYLAND: return "wayland";
     default: return "";
     }
 }
@@ -112,6 +115,14 @@ static void ShowTexture(const uint16_t* pixels, int width, int height)
     SDL_RenderClear(present.renderer);
     SDL_RenderCopy(present.renderer, present.texture, nullptr, &to);
     SDL_RenderPresent(present.renderer);
+}
+
+static bool OpenWayland(int width, int height)
+{
+    if (!WaylandPresentOpen(present.window, width, height))
+        return false;
+    present.kind = PRESENT_WAYLAND;
+    return true;
 }
 
 static bool OpenSurface()
@@ -221,12 +232,15 @@ bool PresentOpen(SDL_Window* window, int width, int height)
     if (forced && std::strcmp(forced, "none") == 0) {
         // No path at all, as on a display that takes no picture: for the tests of the
         // screen's failure message.
+    } else if (forced && std::strcmp(forced, "wayland") == 0) {
+        opened = OpenWayland(width, height) || OpenSurface() || OpenTexture(width, height, true);
     } else if (forced && std::strcmp(forced, "texture") == 0) {
         opened = OpenTexture(width, height, true) || OpenSurface();
     } else if (forced && std::strcmp(forced, "surface") == 0) {
         opened = OpenSurface() || OpenTexture(width, height, true);
     } else {
-        opened = (PresentWantsGl() && OpenTexture(width, height, false)) || OpenSurface() ||
+        // A native Wayland window: the compositor scales the frame, without GL.
+        opened = OpenWayland(width, height) || (PresentWantsGl() && OpenTexture(width, height, false)) || OpenSurface() ||
                  OpenTexture(width, height, true);
     }
     PresentProbeEnd();
@@ -238,6 +252,8 @@ bool PresentOpen(SDL_Window* window, int width, int height)
     if (present.kind == PRESENT_TEXTURE) {
         SDL_RenderClear(present.renderer);
         SDL_RenderPresent(present.renderer);
+    } else if (present.kind == PRESENT_WAYLAND) {
+        // black already: SDL's surface holds a black buffer, ours none yet
     } else if (BandsOpened()) {
         BandsBlack();
     } else if (SDL_Surface* s = SDL_GetWindowSurface(window)) {
@@ -253,13 +269,17 @@ bool PresentOpen(SDL_Window* window, int width, int height)
 
 void PresentShow(const uint16_t* pixels, int width, int height)
 {
+    bool shown = true;
     if (present.kind == PRESENT_SURFACE)
         ShowSurface(pixels, width, height);
     else if (present.kind == PRESENT_TEXTURE)
         ShowTexture(pixels, width, height);
+    else if (present.kind == PRESENT_WAYLAND)
+        shown = WaylandPresentShow(pixels, width, height); // false: the last frame not yet shown
     else
         return;
-    present.presents++;
+    if (shown)
+        present.presents++;
     if (present.stats) {
         double now = Seconds();
         if (now - present.reported >= 1.0)
@@ -273,6 +293,7 @@ void PresentClose()
         ReportPresents(Seconds());
     CloseTexture();
     BandsClose();
+    WaylandPresentClose();
     present.kind = PRESENT_NONE;
     present.window = nullptr;
     present.lastSurface = nullptr;

@@ -1,7 +1,8 @@
 // present_sdl.h -- the way from the 5-6-5 back buffer to the screen's window, for any
 // window size and one that changes size: the window surface (shared memory, no GL)
-// where GL would be a software rasteriser, a streaming 32-bit texture on a GPU.
-// NIVAFLARE_PRESENT=surface or =texture forces either. Either scales by nearest
+// where GL would be a software rasteriser, a streaming 32-bit texture on a GPU; on a
+// native Wayland window, the frame in shared memory scaled by the compositor.
+// NIVAFLARE_PRESENT=surface, =texture or =wayland forces one. Either scales by nearest
 // sampling, or by filtering (bilinear, the GPU's linear filter) where the scale is not
 // a whole number.
 #pragma once
@@ -19,6 +20,6 @@ bool PresentOpen(SDL_Window* window, int width, int height); // picks the path; 
 void PresentShow(const uint16_t* pixels, int width, int height); // widen, scale, flip
 void PresentClose();        // renderer, texture released; the window stays
 void PresentChooseSmooth(bool smooth); // before PresentOpen: filtered scaling where the scale is not whole
-const char* PresentPath();  // "surface", "texture", or "" while closed
+const char* PresentPath();  // "surface", "texture", "wayland", or "" while closed
 
 } // namespace kit

@@ -1,13 +1,14 @@
 // video_sdl.cpp -- the screen's SDL back end: a desktop full-screen window on one
-// monitor (or an 800 x 600 resizable window, or a window another program made), whose
-// pictures go through the present path (present_sdl.cpp), which keeps the 800 x 600
-// aspect with black bars.
+// monitor, as monitors_sdl.cpp counts them (or an 800 x 600 resizable window, or a window
+// another program made), whose pictures go through the present path (present_sdl.cpp),
+// which keeps the 800 x 600 aspect with black bars.
 #include "kit/sdl/video_sdl.h"
 #include "kit/sdl/backend_sdl.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/keys_sdl.h"
 #include "kit/sdl/present_probe.h"
 #include "kit/sdl/present_sdl.h"
+#include "kit/sdl/present_wayland.h"
 #include <SDL.h>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,7 @@ static bool handlerAdded = false;
 
 static struct {
     bool windowed = false;               // start in a window rather than full screen
-    int display = -1;                    // -1: the launcher's monitor
+    int display = -1;                    // the monitor; -1: the launcher's
     unsigned long foreign = 0;           // an X window to play inside; 0: our own
 } choice;
 
@@ -96,11 +97,20 @@ const char* SdlVideoProblem()
     return problem.c_str();
 }
 
-static int ScreenDisplay()
+static int ScreenMonitor()
 {
-    int count = SDL_GetNumVideoDisplays();
+    int count = MonitorCount();
     int d = choice.display >= 0 ? choice.display : LauncherDisplay();
     return d >= 0 && d < count ? d : 0;
+}
+
+// A monitor SDL has no display of (one half of a split output) gets a borderless window
+// over its rectangle: SDL's full screen would fill the whole output.
+static bool OwnFullScreenBounds(int monitor, SDL_Rect* bounds)
+{
+    bool exact = true;
+    MonitorDisplay(monitor, &exact);
+    return !exact && MonitorBounds(monitor, bounds);
 }
 
 // Kept here rather than read from SDL_WINDOW_FULLSCREEN: without a window manager SDL 3
@@ -110,9 +120,23 @@ static bool IsFullScreen() { return fullScreen; }
 
 // As large as the monitor from the start: without a window manager (a bare X server)
 // the full-screen request alone leaves the window at its first size.
-static void GoFullScreen(int display)
+static void GoFullScreen(int monitor)
 {
     SDL_Rect bounds;
+    if (OwnFullScreenBounds(monitor, &bounds)) {
+        // SDL moves a window by its frame, less the frame's size it last heard of: the
+        // one the window manager gave the bordered window, until it tells the new one.
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x + left, bounds.y + top);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        fullScreen = true;
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    bool exact = true;
+    int display = MonitorDisplay(monitor, &exact);
     SDL_DisplayMode desktop;
     if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0) {
         SDL_SetWindowPosition(window, bounds.x, bounds.y);
@@ -123,13 +147,17 @@ static void GoFullScreen(int display)
     SDL_ShowCursor(SDL_DISABLE);
 }
 
-static void GoWindowed(int display)
+static void GoWindowed(int monitor)
 {
     SDL_SetWindowFullscreen(window, 0);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS)
+        SDL_SetWindowBordered(window, SDL_TRUE);
     fullScreen = false;
     SDL_SetWindowResizable(window, SDL_TRUE);
     SDL_SetWindowSize(window, logicalWidth, logicalHeight);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    int x = 0, y = 0;
+    MonitorCentre(monitor, logicalWidth, logicalHeight, &x, &y);
+    SDL_SetWindowPosition(window, x, y);
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -139,13 +167,13 @@ static void OnScreenKey(const SDL_Event& e)
     if (!window || choice.foreign || DesktopKeyOf(e) != DESKTOP_KEY_SCREEN_TOGGLE ||
         e.key.windowID != SDL_GetWindowID(window))
         return;
-    int display = SDL_GetWindowDisplayIndex(window);
-    if (display < 0)
-        display = ScreenDisplay();
+    int monitor = MonitorOfWindow(window);
+    if (monitor < 0)
+        monitor = ScreenMonitor();
     if (IsFullScreen())
-        GoWindowed(display);
+        GoWindowed(monitor);
     else
-        GoFullScreen(display);
+        GoFullScreen(monitor);
 }
 
 void SdlScreenClose()
@@ -179,12 +207,20 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
             X11WatchExposures(taken);
         return taken;
     }
-    int display = ScreenDisplay();
-    if (choice.windowed)
-        return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height, SDL_WINDOW_RESIZABLE);
-    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, w = width, h = height;
+    int monitor = ScreenMonitor();
+    // Where the compositor takes the picture without GL, SDL is kept from loading it.
+    SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, WaylandPresentLikely() ? "1" : "0");
+    if (choice.windowed) {
+        int x = 0, y = 0;
+        MonitorCentre(monitor, width, height, &x, &y);
+        return SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_RESIZABLE);
+    }
     SDL_Rect bounds;
+    if (OwnFullScreenBounds(monitor, &bounds))
+        return SDL_CreateWindow(title, bounds.x, bounds.y, bounds.w, bounds.h, SDL_WINDOW_BORDERLESS);
+    bool exact = true;
+    int display = MonitorDisplay(monitor, &exact);
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, w = width, h = height;
     SDL_DisplayMode desktop;
     if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
         desktop.w > 0 && desktop.h > 0) {
@@ -204,6 +240,7 @@ bool SdlScreenOpen(int width, int height, const char* title)
     logicalWidth = width;
     logicalHeight = height;
     window = MakeWindow(width, height, title);
+    SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, "0");   // a fallback path may want GL after all
     fullScreen = !choice.windowed && !choice.foreign;
     if (!window || !PresentOpen(window, width, height)) {
         SdlScreenClose();
@@ -296,9 +333,9 @@ int SdlDisplayCount()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 0;
-    int count = SDL_GetNumVideoDisplays();
+    int count = MonitorCount();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return count > 0 ? count : 0;
+    return count;
 }
 
 void SdlScreenCloseAll()

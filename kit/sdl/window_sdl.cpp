@@ -2,11 +2,15 @@
 // picture window.cpp paints, its icon, its size on a high-DPI desktop, and SDL's events
 // turned into the launcher's pointer and key handling.
 #include "kit/internal/backend.h"
+#include "kit/sdl/window_wayland.h"
 #include "kit/sdl/events_sdl.h"
 #include "kit/sdl/keys_sdl.h"
 #include "kit/sdl/backend_sdl.h"
 #include "kit/window.h"
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #define ICON_SIDE           32
 #define BASE_DPI            96.0   // the launcher's layout is in pixels at this resolution
@@ -130,7 +134,7 @@ double DesktopScale(int display)
 int LauncherDisplay()
 {
     LauncherWindow* w = LauncherFirst();
-    int d = w ? SDL_GetWindowDisplayIndex((SDL_Window*)w->native) : -1;
+    int d = w ? MonitorOfWindow((SDL_Window*)w->native) : -1;
     return d >= 0 ? d : 0;
 }
 
@@ -145,15 +149,25 @@ bool SdlWindowOpen(LauncherWindow* w, int x, int y, const char* title)
         AddEventHandler(OnWindowEvent);
         handlerAdded = true;
     }
-    int display = ChosenDisplay() >= 0 && ChosenDisplay() < SDL_GetNumVideoDisplays() ? ChosenDisplay() : 0;
+    int monitor = MonitorForLauncher();
+    bool exact = true;
+    w->scale = DesktopScale(MonitorDisplay(monitor, &exact));
+    int width = Scaled(w->width, w->scale), height = Scaled(w->height, w->scale);
     if (w->flags == WINDOW_FLAGS_LAUNCHER)
-        x = y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
-    w->scale = DesktopScale(display);
+        MonitorCentre(monitor, width, height, &x, &y);
     // Shown once its hints are set: a window manager reads them as it maps the window.
-    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, Scaled(w->width, w->scale),
-                                       Scaled(w->height, w->scale), SDL_WINDOW_HIDDEN);
+    // On Wayland without GL: SDL would load it for any window, where the pictures can go in
+    // shared memory (window_wayland.cpp).
+    bool withoutGl = WaylandWindowsWithoutGl();
+    if (withoutGl)
+        SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, "1");
+    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, SDL_WINDOW_HIDDEN);
+    if (withoutGl)
+        SDL_SetHint(SDL_HINT_VIDEO_EXTERNAL_CONTEXT, "0");
     if (!sdl)
         return false;
+    if (withoutGl)
+        WaylandWindowAttach(sdl);
     X11NoMaximiseBox(sdl);
     SDL_ShowWindow(sdl);
     w->native = sdl;
@@ -167,14 +181,42 @@ bool SdlWindowOpen(LauncherWindow* w, int x, int y, const char* title)
 
 void SdlWindowClose(LauncherWindow* w)
 {
+    WaylandWindowDetach((SDL_Window*)w->native);
     SDL_DestroyWindow((SDL_Window*)w->native);
     w->native = nullptr;
 }
 
+// The test hook NIVAFLARE_NOTES: each note's lines, as painted, on standard error
+// whenever they change, so a test of the real program reads what the launcher says.
+static void TellNotes(const LauncherWindow* w)
+{
+    static const bool wanted = std::getenv("NIVAFLARE_NOTES") != nullptr;
+    static std::map<std::pair<int, int>, std::string> told;   // (window, control): the lines last told
+    if (!wanted)
+        return;
+    for (WindowControl c : w->controls) {
+        int x1 = Scaled(c.x + c.width, w->scale), y1 = Scaled(c.y + c.height, w->scale);
+        c.x = Scaled(c.x, w->scale);
+        c.y = Scaled(c.y, w->scale);
+        c.width = x1 - c.x;
+        c.height = y1 - c.y;
+        std::string shown;
+        for (const std::string& line : WindowNoteLines(c, Scaled(WINDOW_FONT_PIXELS, w->scale)))
+            shown += (shown.empty() ? "" : " // ") + line;
+        std::string& before = told[{w->id, c.id}];
+        if (shown != before && !shown.empty())
+            std::fprintf(stderr, "nivaflare: note %d shows: %s\n", c.id, shown.c_str());
+        before = shown;
+    }
+}
+
 void SdlWindowShow(LauncherWindow* w)
 {
+    TellNotes(w);
     SDL_Window* sdl = (SDL_Window*)w->native;
     int pw = w->picture.width, ph = w->picture.height;
+    if (WaylandWindowShow(sdl, w->picture.rgb.data(), pw, ph, pw * 3))
+        return;
     SDL_Surface* target = SDL_GetWindowSurface(sdl);
     if (!target)
         return;

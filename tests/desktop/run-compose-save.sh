@@ -11,8 +11,14 @@
 #                     leaves nothing in the videos folder
 #       hangup        SIGHUP to the launcher mid-save: it ends as on SIGTERM (exit 0), the
 #                     save cancelled, nothing left
-#       killrenderer  the renderer killed (SIGKILL) mid-save: the launcher goes on, and a
-#                     start of the next save removes what the dead renderer left hidden
+#       killrenderer  the renderer killed (SIGKILL) mid-save: the launcher goes on, says the
+#                     renderer was killed and by which signal, and what the dead renderer left
+#                     hidden is removed
+#       filelimit     ffmpeg (the real one, first on PATH behind a file size limit, SIGXFSZ
+#                     ignored, so a write past it fails with EFBIG as on a full disk) cannot
+#                     write the video: the reason is longer than the note, which shows its end,
+#                     the errno's text
+# Notes are read as the launcher paints them (NIVAFLARE_NOTES, see README).
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
 CASE=$1 PROGRAM=$2 RENDERER=$3 DATA=$4 SHOTS=$5
@@ -50,7 +56,14 @@ STANDIN
     chmod +x "$WORK/bin/nivaflare-render"
 fi
 
-(cd "$DATA" && SDL_AUDIODRIVER=dummy exec "$PROGRAM" --compose) >"$WORK/program.log" 2>&1 &
+RUN_PATH=$PATH
+if [ "$CASE" = filelimit ]; then
+    # 512 KiB, far below one piece of the video.
+    printf '#!/bin/sh\nulimit -f 512\ntrap "" XFSZ\nexec %s "$@"\n' "$(command -v ffmpeg)" > "$WORK/bin/ffmpeg"
+    chmod +x "$WORK/bin/ffmpeg"
+    RUN_PATH=$WORK/bin:$PATH
+fi
+(cd "$DATA" && PATH=$RUN_PATH NIVAFLARE_NOTES=1 SDL_AUDIODRIVER=dummy exec "$PROGRAM" --compose) >"$WORK/program.log" 2>&1 &
 PID=$!
 LAUNCHER=$(timeout 20 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -1)
 [ -n "$LAUNCHER" ] || fail "no launcher window within 20 s"
@@ -59,6 +72,23 @@ xdotool type --delay 30 "HELLO"
 xdotool key Tab space                          # Save video; the focus goes to Cancel
 RenderPid() { pgrep -f "nivaflare-render.*--video $WORK/videos/nivaflare-$YEAR" | head -1; }
 HasRenderer() { [ -n "$(RenderPid)" ]; }
+if [ "$CASE" = filelimit ]; then
+    # It may fail before a renderer is seen: the failure's note is what counts.
+    Poll 120 sh -c "! pgrep -f '[n]ivaflare-render.*--video $WORK/videos' >/dev/null && grep -a -q 'shows:.*File too large' '$WORK/program.log'" ||
+        fail "no note ends with the reason the video could not be written: $(grep -a shows: "$WORK/program.log" | tail -3)"
+    note=$(grep -a "shows:.*File too large" "$WORK/program.log" | tail -1 | sed 's/^nivaflare: note [0-9]* shows: //')
+    echo "the note: $note"
+    case "$note" in
+    *"File too large") ;;
+    *) fail "the note's end is not the reason's: $note" ;;
+    esac
+    # The reason is longer than the note has room for: lines before the last were dropped, not it.
+    [ "$(printf '%s' "$note" | grep -o ' // ' | wc -l)" -ge 1 ] || fail "the note has one line only: $note"
+    kill -0 "$PID" 2>/dev/null || fail "the program ended"
+    Poll 10 sh -c "[ -z \"\$(ls -A '$WORK/videos')\" ]" || fail "the failed save left: $(ls -A "$WORK/videos")"
+    echo "PASS ($CASE)"
+    exit 0
+fi
 Poll 30 HasRenderer || fail "no renderer started"
 RPID=$(RenderPid)
 # Under way: its hidden file is there.
@@ -94,6 +124,8 @@ killrenderer)
     Poll 20 sh -c "! pgrep -f '[n]ivaflare-render.*$WORK/videos' >/dev/null" || fail "the renderer's pieces outlived it"
     kill -0 "$PID" 2>/dev/null || fail "the program ended"
     Poll 10 sh -c "[ -z \"\$(ls -A '$WORK/videos')\" ]" || fail "the dead renderer's file is left: $(ls -A "$WORK/videos")"
+    Poll 10 sh -c "grep -a 'shows:' '$WORK/program.log' | grep -a -q 'killed.*SIGKILL'" ||
+        fail "no note names the signal: $(grep -a shows: "$WORK/program.log" | tail -3)"
     ;;
 *) fail "unknown case" ;;
 esac

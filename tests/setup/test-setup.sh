@@ -79,6 +79,12 @@ if [ "$(grep -sc '^sudo' "$work/log")" != 1 ] || ! grep -q '^sudo env DEBIAN_FRO
    ! grep -q '^apt-get DEBIAN_FRONTEND=noninteractive install .* cmake ffmpeg$' "$work/log"; then
     echo "FAIL: sudo install calls:"; sed 's/^/  /' "$work/log"; failures=$((failures + 1))
 fi
+# An either-or line: met by its second package alone; with neither, the first is named.
+check all "pulseaudio" no 0
+check all "pulseaudio pipewire-pulse" no 1 "missing Debian packages (1): pulseaudio" \
+    "apt-get install --no-install-recommends pulseaudio"
+grep -q pipewire "$work/err" && { echo "FAIL: the second choice named too"; failures=$((failures + 1)); }
+
 # sudo refused: the same message as without it.
 check run "cmake" fails 1 "sudo could not install them" "apt-get install --no-install-recommends cmake"
 
