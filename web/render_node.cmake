@@ -8,13 +8,14 @@
 
 file(GLOB RENDER_SOURCES CONFIGURE_DEPENDS ${TOP}/tools/render/*.cpp)
 # The groups, the offscreen back end and the picture writers, as the desktop renderer
-# links them; fontconfig's faces are replaced by the one sans font, opened by its path, and
-# the launcher field's right-to-left order (FriBidi) by the text as stored.
+# links them; fontconfig's faces are replaced by the one sans font, opened by its path (kept
+# in the browser back end's state record, so that comes too), and the launcher field's
+# right-to-left order (FriBidi) by the text as stored.
 file(GLOB RENDER_KIT_SOURCES CONFIGURE_DEPENDS ${TOP}/kit/*.cpp ${TOP}/kit/offscreen/*.cpp)
 list(FILTER RENDER_KIT_SOURCES EXCLUDE REGEX "_avx2\\.cpp$|/font_faces\\.cpp$|/text_order\\.cpp$")
 
 add_executable(nivaflare-render ${RENDER_SOURCES} ${RENDER_KIT_SOURCES} ${SHOW_SOURCES}
-  ${TOP}/kit/web/font_faces_web.cpp ${TOP}/web/render_node.cpp ${TOP}/web/no_processes.cpp ${TOP}/web/text_order_web.cpp
+  ${TOP}/kit/web/font_faces_web.cpp ${TOP}/kit/web/web_state.cpp ${TOP}/web/render_node.cpp ${TOP}/web/no_processes.cpp ${TOP}/web/text_order_web.cpp
   ${EMBED_OUT} ${FACE_OUT} ${NARROW_FACE_OUT})
 target_include_directories(nivaflare-render PRIVATE ${TOP} ${NIVA_WEB_PREFIX}/include ${NIVA_WEB_PREFIX}/include/freetype2)
 target_compile_definitions(nivaflare-render PRIVATE NIVA_VERSION="${PROJECT_VERSION}"

@@ -4,6 +4,7 @@
 // and pointer. Leaving full screen during the show, or the page going away, reads as
 // Escape, as the desktop's close box does.
 #include "kit/web/web.h"
+#include "kit/web/web_state.h"
 #include "kit/input.h"
 #include <cstring>
 #include <emscripten.h>
@@ -55,10 +56,6 @@ EM_JS(int, web_next_event, (int* out), {
 });
 
 EM_JS(int, web_events_waiting, (), { return Module.nivaEvents && Module.nivaEvents.length > 0 ? 1 : 0; });
-
-static bool keyDown[KEY_COUNT];
-static bool keyPressed[KEY_COUNT];
-static bool quitRequested = false;
 
 static bool LauncherKeyOfScan(int code, int mods, bool repeat, bool down, LauncherKey* key)
 {
@@ -121,9 +118,9 @@ static void Dispatch(int type, const int* a)
         int code = a[0];
         bool down = type == WEB_KEY_DOWN;
         if (code > 0 && code < KEY_COUNT) {
-            keyDown[code] = down;
+            web.keys.down[code] = down;
             if (down)
-                keyPressed[code] = true;
+                web.keys.pressed[code] = true;
         }
         LauncherKey key;
         if (w && LauncherKeyOfScan(code, a[1], a[2] != 0, down, &key))
@@ -143,7 +140,7 @@ static void Dispatch(int type, const int* a)
         }
         break;
     case WEB_QUIT:
-        quitRequested = true;
+        web.keys.quitRequested = true;
         if (w)
             LauncherKeyAction(w, LAUNCHER_KEY_CLOSE);
         break;
@@ -162,18 +159,20 @@ bool WebEventsWaiting() { return web_events_waiting() != 0; }
 
 void WebKeyboardStart()
 {
-    std::memset(keyDown, 0, sizeof keyDown);
-    std::memset(keyPressed, 0, sizeof keyPressed);
-    quitRequested = false;
+    WebState::Keys& keys = web.keys;
+    std::memset(keys.down, 0, sizeof keys.down);
+    std::memset(keys.pressed, 0, sizeof keys.pressed);
+    keys.quitRequested = false;
 }
 
 void WebKeysPoll(bool held[KEY_COUNT])
 {
     WebPumpEvents();
+    WebState::Keys& keys = web.keys;
     for (int k = 0; k < KEY_COUNT; k++)
-        held[k] = keyDown[k] || keyPressed[k];
-    std::memset(keyPressed, 0, sizeof keyPressed);
-    if (quitRequested)
+        held[k] = keys.down[k] || keys.pressed[k];
+    std::memset(keys.pressed, 0, sizeof keys.pressed);
+    if (keys.quitRequested)
         held[KEY_ESCAPE] = true;
 }
 

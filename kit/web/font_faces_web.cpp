@@ -3,7 +3,7 @@
 // a greeting character the pixel face and that font lack is refused with its reason.
 #include "kit/internal/font_faces.h"
 #include "kit/internal/groups.h"
-#include <map>
+#include "kit/web/web_state.h"
 
 namespace kit {
 
@@ -11,21 +11,17 @@ namespace kit {
 #define WEB_SANS_FONT "/fonts/DejaVuSans.ttf"
 #endif
 
-static bool tried = false;
-static FT_Library library = nullptr;
-static FT_Face primary = nullptr;
-static std::map<FT_Face, int> pixels;
-
 FT_Face FontPrimaryFace()
 {
-    if (!tried) {
-        tried = true;
-        if (FT_Init_FreeType(&library) != 0)
-            library = nullptr;
-        else if (!IsRegularFile(WEB_SANS_FONT) || FT_New_Face(library, WEB_SANS_FONT, 0, &primary) != 0)
-            primary = nullptr;
+    WebState::Fonts& fonts = web.fonts;
+    if (!fonts.tried) {
+        fonts.tried = true;
+        if (FT_Init_FreeType(&fonts.library) != 0)
+            fonts.library = nullptr;
+        else if (!IsRegularFile(WEB_SANS_FONT) || FT_New_Face(fonts.library, WEB_SANS_FONT, 0, &fonts.primary) != 0)
+            fonts.primary = nullptr;
     }
-    return primary;
+    return fonts.primary;
 }
 
 FT_Face FontFaceFor(uint32_t c)
@@ -36,7 +32,7 @@ FT_Face FontFaceFor(uint32_t c)
 
 bool FontSetPixels(FT_Face face, int size)
 {
-    int& current = pixels[face];
+    int& current = web.fonts.pixels[face];
     if (current == size)
         return true;
     if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)size) != 0) {

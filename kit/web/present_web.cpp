@@ -5,10 +5,10 @@
 // display frame. The page's #freeze=P
 // (NIVAFLARE_FREEZE_FRAME) keeps frame P on the canvas while the show goes on.
 #include "kit/web/web.h"
+#include "kit/web/web_state.h"
 #include "kit/offscreen.h"
 #include <cstdlib>
 #include <emscripten.h>
-#include <vector>
 #include <wasm_simd128.h>
 
 namespace kit {
@@ -25,33 +25,29 @@ EM_JS(void, web_sleep, (double ms), {
 
 #define BEHIND_MS 250.0                   // further behind than this, the clock starts again from now
 
-static std::vector<uint32_t> widened;
-static double due = 0;                    // when the next pass is due; 0: no pass yet
-static bool smooth = true;
-static int frozenPass = -1;               // the pass the canvas holds, or -1
-
 void WebSleep(double milliseconds) { web_sleep(milliseconds); }
 
 void WebScreenScale(bool s)
 {
-    smooth = s;
+    web.canvas.smooth = s;
     web_set_smooth(s);
 }
 
 bool WebScreenOpen(int width, int height, const char*)
 {
-    widened.assign((size_t)width * height, 0xFF000000u);
+    WebState::Canvas& canvas = web.canvas;
+    canvas.widened.assign((size_t)width * height, 0xFF000000u);
     web_open_screen(width, height);
-    web_set_smooth(smooth);
-    due = 0;
-    frozenPass = -1;
+    web_set_smooth(canvas.smooth);
+    canvas.due = 0;
+    canvas.frozenPass = -1;
     return true;
 }
 
 void WebScreenClose()
 {
     web_close_screen();
-    due = 0;
+    web.canvas.due = 0;
 }
 
 // The canvas's R, G, B, A bytes of 5-6-5 pixels, as Widen565 makes them (each channel's
@@ -79,7 +75,7 @@ static void WidenToCanvas(const uint16_t* src, size_t count, uint32_t* out)
 
 static int FreezePass()
 {
-    static const char* freeze = std::getenv("NIVAFLARE_FREEZE_FRAME");
+    static const char* const freeze = std::getenv("NIVAFLARE_FREEZE_FRAME");
     return freeze ? std::atoi(freeze) : -1;
 }
 
@@ -87,12 +83,13 @@ void WebPresent(const Surface* screen, int frameCap)
 {
     WebPumpEvents();
     WebAudioFeed();
+    WebState::Canvas& canvas = web.canvas;
     int pass = FrameNumber() - 1;
-    if (screen && widened.size() == screen->pixels.size() && frozenPass < 0) {
-        WidenToCanvas(screen->pixels.data(), widened.size(), widened.data());
+    if (screen && canvas.widened.size() == screen->pixels.size() && canvas.frozenPass < 0) {
+        WidenToCanvas(screen->pixels.data(), canvas.widened.size(), canvas.widened.data());
         if (FreezePass() >= 0 && pass == FreezePass())
-            frozenPass = pass;
-        web_put_frame(widened.data(), screen->width, screen->height, pass, frozenPass >= 0);
+            canvas.frozenPass = pass;
+        web_put_frame(canvas.widened.data(), screen->width, screen->height, pass, canvas.frozenPass >= 0);
     } else if (screen) {
         web_put_frame(nullptr, 0, 0, pass, 1);
     }
@@ -102,10 +99,10 @@ void WebPresent(const Surface* screen, int frameCap)
         return;
     }
     double period = 1000.0 / frameCap;
-    if (due == 0 || now - due > BEHIND_MS)
-        due = now;
-    due += period;
-    WebSleep(due > now ? due - now : 0);
+    if (canvas.due == 0 || now - canvas.due > BEHIND_MS)
+        canvas.due = now;
+    canvas.due += period;
+    WebSleep(canvas.due > now ? canvas.due - now : 0);
 }
 
 } // namespace kit

@@ -3,9 +3,9 @@
 // START is, so that the page can ask for full screen and start the sound in the very
 // click or tap that presses it (browsers allow both only there).
 #include "kit/web/web.h"
+#include "kit/web/web_state.h"
 #include <cmath>
 #include <emscripten.h>
-#include <vector>
 
 namespace kit {
 
@@ -18,16 +18,13 @@ EM_JS(void, web_hide_launcher, (), { Module.niva.hideLauncher(); });
 #define START_CONTROL 1
 #define SCALE_MAX 3
 
-static uintptr_t nextHandle = 1;
-static std::vector<uint8_t> rgba;
-
 bool WebWindowOpen(LauncherWindow* w, int, int, const char*)
 {
     double ratio = web_pixel_ratio();
     double scale = ratio <= 1 ? 1 : std::round(ratio * 4) / 4;
     w->scale = scale > SCALE_MAX ? SCALE_MAX : scale;
     w->native = w;
-    w->handle = nextHandle++;
+    w->handle = web.launcher.nextHandle++;
     return true;
 }
 
@@ -40,6 +37,7 @@ void WebWindowClose(LauncherWindow* w)
 void WebWindowShow(LauncherWindow* w)
 {
     const WindowPicture& p = w->picture;
+    std::vector<uint8_t>& rgba = web.launcher.rgba;
     rgba.resize((size_t)p.width * p.height * 4);
     for (size_t i = 0, n = (size_t)p.width * p.height; i < n; i++) {
         rgba[i * 4] = p.rgb[i * 3];
@@ -58,6 +56,6 @@ void WebWindowShow(LauncherWindow* w)
     web_show_launcher(rgba.data(), p.width, p.height, w->scale, sx, sy, sw, sh);
 }
 
-void WebWindowStop() { nextHandle = 1; }
+void WebWindowStop() { web.launcher.nextHandle = 1; }
 
 } // namespace kit

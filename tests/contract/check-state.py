@@ -3,6 +3,7 @@
 
   kit/sdl/        DesktopState desktop, defined in backend_sdl.cpp (declared in desktop_state.h)
   kit/offscreen/  OffscreenState state, defined in backend_offscreen.cpp
+  kit/web/        WebState web, defined in web_state.cpp (declared in web_state.h)
 
 Every other variable that outlives a call in those folders must be a constant: a file
 static, a variable at namespace scope (named or anonymous), a static data member, a
@@ -18,6 +19,7 @@ ROOT = sys.argv[1] if len(sys.argv) > 1 else "."
 RECORDS = {
     "kit/sdl": ("DesktopState", "desktop", "kit/sdl/backend_sdl.cpp"),
     "kit/offscreen": ("OffscreenState", "state", "kit/offscreen/backend_offscreen.cpp"),
+    "kit/web": ("WebState", "web", "kit/web/web_state.cpp"),
 }
 CLASS_BODY, INIT_BODY = " @class@ ", " @init@ "
 
@@ -191,6 +193,12 @@ MUST_FAIL = [
     ("kit/offscreen/x.cpp", "static uintptr_t nextHandle = 1;"),
     ("kit/sdl/audio_sdl.cpp", "DesktopState desktop;"),
     ("kit/offscreen/x.cpp", "static struct OffscreenState {\n    int waits = 0;\n} state;"),
+    ("kit/web/x.cpp", "static bool open = false;"),
+    ("kit/web/x.cpp", "static std::vector<uint32_t> widened;"),
+    ("kit/web/x.cpp", "void F()\n{\n    static const char* freeze = std::getenv(\"X\");\n}"),
+    ("kit/web/backend_web.cpp", "namespace kit {\nWebState web;\n}"),
+    ("kit/web/x.cpp", "DesktopState desktop;"),
+    ("kit/sdl/x.cpp", "WebState web;"),
 ]
 MUST_PASS = [
     ("kit/sdl/x.cpp", "static const SdlKey keys[] = {\n    {SDL_SCANCODE_A, 30},\n};"),
@@ -212,7 +220,12 @@ MUST_PASS = [
     ("kit/sdl/x.cpp", "typedef void* EglDisplay;\nusing Handler = void (*)(int);\nenum Kind { A, B };"),
     ("kit/sdl/x.cpp", "struct SDL_Window;\nstatic_assert(sizeof(int) == 4, \"int\");"),
     ("kit/sdl/x.cpp", "// static int commented = 0;\nconst char* Name() { return \"static int x;\"; }"),
-    ("kit/web/x.cpp", "static bool open = false;"),
+    ("kit/web/web_state.cpp", "namespace kit {\nWebState web;\n}"),
+    ("kit/web/x.h", "namespace kit {\nextern WebState web;\n}"),
+    ("kit/web/x.cpp", "EM_JS(int, web_audio_room, (), { return Module.niva.audioRoom(); });"),
+    ("kit/web/x.cpp", "EM_JS(void, web_sleep, (double ms), {\n    Asyncify.handleSleep(function(wakeUp) { var at = ms; Module.niva.sleep(at, wakeUp); });\n});"),
+    ("kit/web/x.cpp", "void F()\n{\n    int16_t chunk[1024 * 2];\n    WebState::Audio& audio = web.audio;\n}"),
+    ("kit/web/x.cpp", "void F()\n{\n    static const char* const freeze = std::getenv(\"X\");\n}"),
 ]
 
 
