@@ -157,20 +157,35 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   niva.hideLauncher = function() { niva.startRect = null; };
   niva.openScreen = function(w, h) {
     niva.mode = 'screen';
+    latest = null;
     canvas.width = w; canvas.height = h;
     ctx.fillStyle = '#000'; ctx.fillRect(0, 0, w, h);
     layout();
   };
-  niva.closeScreen = function() { niva.mode = 'none'; };
+  niva.closeScreen = function() { niva.mode = 'none'; latest = null; };
   niva.setSmooth = function(smooth) {
     if (niva.mode === 'screen') canvas.style.imageRendering = smooth ? 'auto' : 'pixelated';
   };
-  niva.putFrame = function(pixels, w, h, pass, frozen) {
-    // A view on the program's memory, not a copy: the canvas copies it once itself.
-    if (w > 0) ctx.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), w, h), 0, 0);
+  // The latest frame is put on the canvas once a display frame, in the browser's own
+  // animation callback: passes come at 75 a second and displays most often at 60, so a
+  // put per pass would copy frames nobody sees. The frame stays in the program's memory
+  // (a view is made when it is put, since that memory may have grown meanwhile).
+  var latest = null, drawAsked = false;
+  function draw() {
+    drawAsked = false;
+    var f = latest;
+    latest = null;
+    if (!f || niva.mode !== 'screen') return;
+    ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, f.at, f.w * f.h * 4), f.w, f.h), 0, 0);
+    if (f.frozen && !niva.frozen) { niva.frozen = true; niva.frozenPass = f.pass; }
+  }
+  niva.putFrame = function(at, w, h, pass, frozen) {
+    if (w > 0) {
+      latest = { at: at, w: w, h: h, pass: pass, frozen: frozen };
+      if (!drawAsked) { drawAsked = true; requestAnimationFrame(draw); }
+    }
     niva.pass = pass;
     niva.presents++;
-    if (frozen && !niva.frozen) { niva.frozen = true; niva.frozenPass = pass; }
   };
   var channel = null, waiting = [];
   niva.sleep = function(ms, wake) {
