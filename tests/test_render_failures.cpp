@@ -6,8 +6,39 @@
 #include "helpers/case_name.h"
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Whether `dir`'s file system makes files with no name (O_TMPFILE); the video is joined
+// into one there, and into a hidden name elsewhere.
+bool UnnamedFilesIn(const std::string& dir)
+{
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
+// Whether process `pid` holds open a file that was made in `dir` and has no name there.
+bool HoldsUnnamedFileIn(pid_t pid, const std::string& dir)
+{
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+    for (int fd = 0; fd < 256; fd++) {
+        char target[4096];
+        ssize_t n = readlink((fds + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        std::string link(target, (size_t)n);
+        if (link.rfind(dir + "/", 0) == 0 && link.size() > 10 && link.compare(link.size() - 10, 10, " (deleted)") == 0)
+            return true;
+    }
+    return false;
+}
 
 const long long FRAME_BYTES = 800LL * 600 * 3; // one frame into ffmpeg, 3 bytes a pixel
 
@@ -108,7 +139,12 @@ TEST_P(RenderMidVideo, StopsEveryPieceAndRemovesTheUnfinishedVideo)
     pid_t piece = ParentOf(ffmpeg);
     ASSERT_NE(piece, render) << "the frames are fed by a piece forked from the renderer";
     ASSERT_TRUE(PollFor(60000, [&] { return BytesWritten(piece) >= 2 * FRAME_BYTES; })) << "no frames flowed";
-    EXPECT_NE(FolderListing(out), "") << "the video is written under a temporary name meanwhile";
+    if (UnnamedFilesIn(out)) {
+        EXPECT_TRUE(HoldsUnnamedFileIn(render, out)) << "the video is begun beside its target, with no name yet";
+        EXPECT_EQ(FolderListing(out), "") << "nothing is named before the video is whole";
+    } else {
+        EXPECT_NE(FolderListing(out), "") << "the video is written under a temporary name meanwhile";
+    }
     kill(c.victim == PIECE_FFMPEG ? ffmpeg : c.victim == PIECE_RENDERER ? piece : render, c.signo);
     RenderOutcome result = RenderWait(render, dir + "/errors.txt");
     EXPECT_EQ(result.status, c.status) << result.errors;
@@ -145,6 +181,48 @@ TEST(RenderKilled, ThePiecesAndTheirFfmpegsEndWithTheRenderer)
     RenderWait(render, dir + "/errors.txt");
     EXPECT_EQ(ProcessesWithEnvironment("TMPDIR=" + temp, 5000), 0) << "a piece or an ffmpeg outlived the renderer";
     EXPECT_EQ(FolderListing(temp), "") << "the pieces' files are unlinked from the start";
+}
+
+// Killed outright during the final join, after ffmpeg has written the whole video: on a
+// file system with unnamed files, nothing is left beside the target, not even for the next
+// start to clear. A stand-in ffmpeg runs the real one for the join, counts the frames of
+// what it wrote, and then holds on as long as the renderer lives.
+TEST(RenderKilled, DuringTheJoinNothingIsLeftBesideTheTarget)
+{
+    ASSERT_EQ(std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1"), 0)
+        << "ffmpeg is installed by make setup";
+    std::string dir = MakeTempDir("render-joinkill"), out = MakeTempDir("render-joinkill-out");
+    std::string temp = MakeTempDir("render-joinkill-tmp"), bin = dir + "/bin", mark = dir + "/joined";
+    if (!UnnamedFilesIn(out))
+        GTEST_SKIP() << out << " has no unnamed files (O_TMPFILE); the video takes a hidden name there";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    // The real ffmpeg's path, taken now: the stand-in comes first on the renderer's PATH.
+    ASSERT_EQ(std::system(("command -v ffmpeg > " + dir + "/real").c_str()), 0);
+    std::vector<unsigned char> found = ReadFileBytes(dir + "/real");
+    std::string real(found.begin(), found.end());
+    while (!real.empty() && real.back() == '\n')
+        real.pop_back();
+    std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\n"
+        "case \" $* \" in *\" concat \"*) ;; *) exec " << real << " \"$@\" ;; esac\n"
+        << real << " \"$@\" || exit $?\n"
+        "for a; do last=$a; done\n"
+        "ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 \"$last\""
+        " > \"$JOIN_MARK.part\" && mv \"$JOIN_MARK.part\" \"$JOIN_MARK\"\n"
+        "while kill -0 $PPID 2>/dev/null; do sleep 0.05; done\n";
+    ASSERT_EQ(chmod((bin + "/ffmpeg").c_str(), 0755), 0);
+    pid_t render = RenderStart("--frames 300 --fps 75 --video " + out + "/v.mp4",
+                               "PATH=" + bin + ":$PATH NIVAFLARE_VIDEO_PIECES=2 TMPDIR=" + temp + " JOIN_MARK=" + mark,
+                               dir + "/errors.txt");
+    ASSERT_TRUE(PollFor(120000, [&] { return access(mark.c_str(), F_OK) == 0 || !ProcessAlive(render); }));
+    ASSERT_EQ(access(mark.c_str(), F_OK), 0) << "the join never finished: " << RenderWait(render, dir + "/errors.txt").errors;
+    std::vector<unsigned char> count = ReadFileBytes(mark);
+    EXPECT_EQ(std::atoi(std::string(count.begin(), count.end()).c_str()), 301) << "the joined video is whole";
+    EXPECT_EQ(FolderListing(out), "") << "nothing is named before the renderer names it";
+    kill(render, SIGKILL);
+    RenderWait(render, dir + "/errors.txt");
+    EXPECT_EQ(ProcessesWithEnvironment("TMPDIR=" + temp, 5000), 0) << "the join outlived the renderer";
+    EXPECT_EQ(FolderListing(out), "") << "a kill during the join leaves nothing beside the target";
+    EXPECT_EQ(FolderListing(temp), "");
 }
 
 } // namespace

@@ -91,8 +91,10 @@ if [ "$CASE" = filelimit ]; then
 fi
 Poll 30 HasRenderer || fail "no renderer started"
 RPID=$(RenderPid)
-# Under way: its hidden file is there.
-Poll 30 sh -c "ls -A '$WORK/videos' | grep -q '^[.]nivaflare-'" || fail "the renderer began no file"
+# Under way: its file is begun in the videos folder, with no name yet (a hidden name where
+# the file system has no unnamed files).
+Poll 30 sh -c "ls -l /proc/$RPID/fd 2>/dev/null | grep -q -- '-> $WORK/videos/.* (deleted)\$' || ls -A '$WORK/videos' | grep -q '^[.]nivaflare-'" ||
+    fail "the renderer began no file"
 
 case $CASE in
 stuck)

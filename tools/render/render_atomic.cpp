@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +16,9 @@ static std::string Because(int error) { return std::string(": ") + std::strerror
 
 std::string TempNameBeside(const std::string& path, int* suffixLength) { return TempNameWithPid(path, suffixLength); }
 
-bool RenameNoReplace(const std::string& from, std::string* to)
+// Tries `take` on *to, then on "stem-2.ext", "-3" ... while it fails with EEXIST; *to is
+// the name taken.
+static bool FirstFreeName(std::string* to, const std::function<bool(const std::string&)>& take)
 {
     size_t slash = to->find_last_of('/');
     std::string dir = to->substr(0, slash + 1), base = to->substr(slash + 1);
@@ -34,22 +38,78 @@ bool RenameNoReplace(const std::string& from, std::string* to)
     }
     for (int tries = 0; tries < 10000; tries++, n++) {
         std::string name = n == 1 ? *to : dir + stem + "-" + std::to_string(n) + ext;
-        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-            *to = name;
-            return true;
-        }
-        if (errno == EEXIST)
-            continue;
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // A file system without the flag: a hard link is made only where nothing is.
-        if (link(from.c_str(), name.c_str()) == 0) {
-            unlink(from.c_str());
+        if (take(name)) {
             *to = name;
             return true;
         }
         if (errno != EEXIST)
             return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool RenameNoReplace(const std::string& from, std::string* to)
+{
+    return FirstFreeName(to, [&](const std::string& name) {
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the flag: a hard link is made only where nothing is.
+        if (link(from.c_str(), name.c_str()) != 0)
+            return false;
+        unlink(from.c_str());
+        return true;
+    });
+}
+
+int OpenUnnamedBeside(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    // The umask applies, as to any new file.
+    return open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+}
+
+bool UnnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// linkat of the descriptor's /proc link names the very file, and never over another.
+static bool LinkUnnamed(int fd, const std::string& name)
+{
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool NameUnnamed(int fd, std::string* to, bool noReplace)
+{
+    if (noReplace)
+        return FirstFreeName(to, [&](const std::string& name) { return LinkUnnamed(fd, name); });
+    // A link cannot replace a file: a hidden name first, renamed onto the target.
+    int suffix = 0;
+    std::string pattern = TempNameBeside(*to, &suffix);
+    size_t x = pattern.size() - suffix - 6;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = (unsigned long long)now.tv_nsec * 6364136223846793005ULL + (unsigned long long)getpid();
+    for (int tries = 0; tries < 100; tries++) {
+        std::string hidden = pattern;
+        for (int k = 0; k < 6; k++) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            hidden[x + k] = letters[(seed >> 33) % (sizeof letters - 1)];
+        }
+        if (!LinkUnnamed(fd, hidden)) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (rename(hidden.c_str(), to->c_str()) == 0)
+            return true;
+        int error = errno;
+        unlink(hidden.c_str());
+        errno = error;
+        return false;
     }
     errno = EEXIST;
     return false;

@@ -17,6 +17,17 @@ std::string TempNameBeside(const std::string& path, int* suffixLength);
 // really written. False with errno set.
 bool RenameNoReplace(const std::string& from, std::string* to);
 
+// A file with no name yet in the folder of `path` (O_TMPFILE), open for reading and
+// writing, with the mode a new file gets: whenever its writer dies, nothing is left on
+// any path. -1 with errno; UnnamedUnsupported(errno) when the folder's file system has no
+// such files (a hidden name is then the way).
+int OpenUnnamedBeside(const std::string& path);
+bool UnnamedUnsupported(int error);
+// Gives the unnamed file `fd` the name *to. With `noReplace`, only where nothing is,
+// moving on as RenameNoReplace does; otherwise replacing what is there (linked under a
+// hidden name beside it, then renamed). False with errno.
+bool NameUnnamed(int fd, std::string* to, bool noReplace);
+
 // Whether `path` is a stream to write straight: an existing device, FIFO or socket.
 bool IsStreamTarget(const std::string& path);
 

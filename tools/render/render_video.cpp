@@ -64,22 +64,31 @@ bool VideoEncoder::Start(const std::string& videoPath, int frames, VideoKind vid
     finalPath = videoPath;
     kind = videoKind;
     fps = rate;
-    int suffix = 0;
-    std::string name = TempNameBeside(videoPath, &suffix);
-    std::vector<char> buf(name.begin(), name.end());
-    buf.push_back('\0');
-    int tempFd = mkostemps(buf.data(), suffix, O_CLOEXEC);
-    if (tempFd < 0) {
+    // Joined into a file with no name until it is complete: a kill at any moment leaves
+    // nothing beside the target. Where the file system has no such files, a hidden name.
+    if ((videoFd = OpenUnnamedBeside(videoPath)) < 0 && !UnnamedUnsupported(errno)) {
         std::string dir = videoPath.substr(0, videoPath.find_last_of('/'));
         failure = "cannot write the video into " + (dir.empty() ? "/" : dir) + ": " + std::strerror(errno);
         return false;
     }
-    // mkostemps makes it private; the video gets the mode any new file would.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(tempFd, 0666 & ~mask);
-    close(tempFd);
-    tempPath = buf.data();
+    if (videoFd < 0) {
+        int suffix = 0;
+        std::string name = TempNameBeside(videoPath, &suffix);
+        std::vector<char> buf(name.begin(), name.end());
+        buf.push_back('\0');
+        int tempFd = mkostemps(buf.data(), suffix, O_CLOEXEC);
+        if (tempFd < 0) {
+            std::string dir = videoPath.substr(0, videoPath.find_last_of('/'));
+            failure = "cannot write the video into " + (dir.empty() ? "/" : dir) + ": " + std::strerror(errno);
+            return false;
+        }
+        // mkostemps makes it private; the video gets the mode any new file would.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(tempFd, 0666 & ~mask);
+        close(tempFd);
+        tempPath = buf.data();
+    }
 
     int count = VideoPieceCount(frames);
     // x264 gains little from threads beyond four here; fewer pieces than processors share them.
@@ -388,7 +397,17 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
         // The index first, so a player on the web or a phone starts before the file is in.
         if (kind == VIDEO_MP4)
             joinArgs.insert(joinArgs.end(), {"-movflags", "+faststart"});
-        joinArgs.push_back(tempPath);
+        // The unnamed file is reopened through its /proc link: the same file, so ffmpeg
+        // seeks back in it for the index, and reads it again to move the index first.
+        // Its name has no ending to tell the kind by.
+        if (videoFd >= 0) {
+            const char* muxer = kind == VIDEO_WEBM ? "webm" : kind == VIDEO_MKV ? "matroska" : kind == VIDEO_MOV ? "mov" : "mp4";
+            joinArgs.insert(joinArgs.end(), {"-f", muxer});
+            joinArgs.push_back(FfmpegChild::HandedName((int)handed.size()));
+            handed.push_back(videoFd);
+        } else {
+            joinArgs.push_back(tempPath);
+        }
         ok = listFd >= 0 && write(listFd, list.data(), list.size()) == (ssize_t)list.size() &&
              join.Start(joinArgs, handed, -1, nullptr, &failure) && join.Wait(finalPath, &failure);
         if (listFd < 0)
@@ -397,13 +416,15 @@ bool VideoEncoder::Finish(int wavFd, const std::string& wavPath)
     if (listFd >= 0)
         close(listFd);
     struct stat written;
-    if (ok && !StopSignal() && (stat(tempPath.c_str(), &written) != 0 || written.st_size == 0)) {
+    if (ok && !StopSignal() &&
+        ((videoFd >= 0 ? fstat(videoFd, &written) : stat(tempPath.c_str(), &written)) != 0 || written.st_size == 0)) {
         failure = "ffmpeg wrote nothing for " + finalPath;
         ok = false;
     }
     if (ok && !StopSignal()) {
-        bool named = noReplace ? RenameNoReplace(tempPath, &finalPath)
-                               : rename(tempPath.c_str(), finalPath.c_str()) == 0;
+        bool named = videoFd >= 0 ? NameUnnamed(videoFd, &finalPath, noReplace)
+                     : noReplace  ? RenameNoReplace(tempPath, &finalPath)
+                                  : rename(tempPath.c_str(), finalPath.c_str()) == 0;
         if (named)
             tempPath.clear();
         else {
@@ -428,6 +449,10 @@ void VideoEncoder::Abandon()
     if (audioFd >= 0) {
         close(audioFd);
         audioFd = -1;
+    }
+    if (videoFd >= 0) {
+        close(videoFd);
+        videoFd = -1;
     }
     if (!tempPath.empty()) {
         unlink(tempPath.c_str());

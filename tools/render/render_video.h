@@ -4,8 +4,10 @@
 // into YUV fastest) into a temporary MPEG-TS file, then exits. One x264 gains little from
 // more threads here; several side by side take every core. Once the show has ended, the
 // finished WAV is encoded to AAC while the last pieces finish, and one more ffmpeg joins
-// the pieces and the sound, copying both, into a hidden temporary name beside the video,
-// renamed only once it has succeeded. Whatever fails, nothing unfinished is left behind.
+// the pieces and the sound, copying both, into a file with no name yet beside the video
+// (a hidden temporary name where the file system has none), named only once it has
+// succeeded. Whatever fails, nothing unfinished is left behind; killed outright, the
+// renderer leaves nothing either, except the hidden name where that was the way.
 #pragma once
 #include "render_ffmpeg.h"
 #include "render_formats.h"
@@ -26,7 +28,7 @@ bool VideoPiecesForced(int* count, std::string* error);
 struct VideoEncoder {
     bool noReplace = false;              // the final name is never one already there
     const std::string& WrittenPath() const { return finalPath; }   // the name it took
-    // The hidden name beside `videoPath`, the pieces' temporary files, for about `frames`
+    // The unnamed file (or hidden name) beside `videoPath`, the pieces' temporary files, for about `frames`
     // frames (the last piece takes any beyond), of the `kind` at `fps` frames a second.
     bool Start(const std::string& videoPath, int frames, VideoKind kind, int fps);
     // Every presented frame, in order. In the renderer it forks a piece at the piece's first
@@ -36,7 +38,7 @@ struct VideoEncoder {
     bool InPiece() const { return piece >= 0; }
     [[noreturn]] void EndPiece();        // in a piece: finish its ffmpeg, report, exit
     // After the show: the sound (the WAV descriptor, or its path when wavFd < 0), the
-    // pieces, the joined video renamed. false with `failure`.
+    // pieces, the joined video named. false with `failure`.
     bool Finish(int wavFd, const std::string& wavPath);
     void Abandon();                      // stop every piece and ffmpeg, remove the temporary video
     std::string failure;                 // one line: what went wrong
@@ -68,6 +70,7 @@ private:
     FfmpegChild encoder;                 // in a piece: its ffmpeg
     bool stalled = false;                // in a piece: its ffmpeg stopped taking frames
     int audioFd = -1;                    // the sound's AAC, made at the end
+    int videoFd = -1;                    // the joined video, unnamed until complete (else tempPath)
     std::string finalPath, tempPath;
     std::vector<uint8_t> frame;          // one frame widened, reused
 
