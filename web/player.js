@@ -157,6 +157,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   niva.hideLauncher = function() { niva.startRect = null; };
   niva.openScreen = function(w, h) {
     niva.mode = 'screen';
+    niva.firstPass = null;
     latest = null;
     canvas.width = w; canvas.height = h;
     ctx.fillStyle = '#000'; ctx.fillRect(0, 0, w, h);
@@ -186,6 +187,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
     niva.pass = pass;
     niva.presents++;
+    // Where the screen's pass clock began: the passes since then can never outrun it.
+    if (niva.mode === 'screen' && !niva.firstPass) niva.firstPass = [pass, performance.now()];
   };
   var channel = null, waiting = [];
   niva.sleep = function(ms, wake) {

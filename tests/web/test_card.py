@@ -91,10 +91,13 @@ def case_launcher(render, player, work):
         b.wait_for("Module.niva.audio && Module.niva.audio.state === 'running'", 30, "a running AudioContext")
         b.wait_for("Module.niva.audioFrames > 44100", 60, "a second of sound played")
         # 75 passes a second on the page's own counter: some 2-second stretch within 2 of
-        # it (a loaded machine may slow one, and the clock then catches up), and over the
-        # whole run never more than the cap.
+        # it (a loaded machine may slow one, and the clock then catches up), and never more
+        # than the cap since the screen's first pass. A stretch alone may run over the cap
+        # while the clock makes up a stall, so the cap is checked from the first pass.
         best = None
-        first = b.eval("[Module.niva.pass, performance.now()]")
+        first = b.eval("Module.niva.firstPass")
+        if not first:
+            fail("the page did not note the screen's first pass")
         end = time.time() + 90
         while time.time() < end:
             p0, t0 = b.eval("[Module.niva.pass, performance.now()]")
