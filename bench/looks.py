@@ -430,10 +430,13 @@ def cmd_trails(trace, png_dir):
     added light on the line between their centres over the dimmer bead's peak; a trail
     reads as one streak where that stays at or above half. Pairs whose quads do not
     even touch (the beads further apart than half their sizes added) are counted apart:
-    no picture inside a quad can join them."""
+    no picture inside a quad can join them. A pair below half is also told apart when,
+    at its dimmest point, the backdrop leaves less room than half the dimmer bead's peak
+    in that bead's main channel (the trail crossing snow, a lit window or a log's lit
+    side): added light is cut at 255 there, whatever the glow."""
     have = dict(frames(png_dir, 0))
     base = backdrop(frames(png_dir))
-    touching, apart = [], []
+    touching, apart, no_room = [], [], 0
     for n, rockets in sorted(trail_beads(trace).items()):
         if n not in have:
             continue
@@ -444,7 +447,8 @@ def cmd_trails(trace, png_dir):
                 if d < 1:
                     continue
                 if light is None:
-                    light = np.clip(load(have[n]) - base, 0, 255).max(-1)
+                    added = np.clip(load(have[n]) - base, 0, 255)
+                    light = added.max(-1)
                 def at(x, y):
                     x, y = int(round(x - 0.5)), int(round(y - 0.5))
                     if 1 <= x < 799 and 1 <= y < 599:
@@ -454,17 +458,31 @@ def cmd_trails(trace, png_dir):
                 if not pa or not pb:
                     continue
                 steps = int(d) + 1
-                along = [at(xa + (xb - xa) * k / steps, ya + (yb - ya) * k / steps) for k in range(1, steps)]
-                along = [v for v in along if v is not None]
+                points = [(xa + (xb - xa) * k / steps, ya + (yb - ya) * k / steps) for k in range(1, steps)]
+                along = [(at(x, y), x, y) for x, y in points]
+                along = [v for v in along if v[0] is not None]
                 if not along:
                     continue
-                ratio = min(along) / min(pa, pb)
-                (touching if d <= (sa + sb) / 2.0 else apart).append(ratio)
+                least, lx, ly = min(along)
+                ratio = least / min(pa, pb)
+                joined = d <= (sa + sb) / 2.0
+                (touching if joined else apart).append(ratio)
+                if joined and ratio < 0.5:
+                    dx, dy = (xa, ya) if pa <= pb else (xb, yb)
+                    dx, dy = int(round(dx - 0.5)), int(round(dy - 0.5))
+                    main = int(np.argmax(added[dy - 1:dy + 2, dx - 1:dx + 2].reshape(-1, 3).max(0)))
+                    lx, ly = int(round(lx - 0.5)), int(round(ly - 0.5))
+                    room = (255 - base[ly - 1:ly + 2, lx - 1:lx + 2, main]).max()
+                    no_room += room < min(pa, pb) / 2.0
     for name, values in (("quads overlapping", touching), ("quads apart", apart)):
         if values:
             v = np.array(values)
             print("%-18s pairs %6d  least/peak median %.2f  tenth %.2f  share at half or more %.1f %%"
                   % (name, len(v), np.median(v), np.percentile(v, 10), 100.0 * (v >= 0.5).mean()))
+    if touching:
+        below = int((np.array(touching) < 0.5).sum())
+        print("overlapping pairs below half: %d, of them %d where the backdrop has no room for the light"
+              % (below, no_room))
 
 
 def cmd_flash(images):

@@ -44,6 +44,11 @@ CORE_RADIUS = 2.0
 SHELF = 0.45         # the share of the broad light that ends in a shoulder ...
 SHELF_FROM = 6.0     # ... falling from here
 SHELF_TO = 9.0       # to here; the rest fades slowly to the edge
+# The glow a burst draws ends more of its light in the shoulder: the slow fade two and
+# three cells out is what fills a letter's counters and the gaps between letters while
+# the sparks are still close, so with less of it a word opens a little sooner. It keeps
+# a faint bloom to the edge all the same.
+BURST_SHELF = 0.55
 RAY = 0.10           # strength of a ray next to the core
 # The second and third glows of a family are only rocket heads and trails, which
 # fly alone: they are brighter, with a hotter middle, so a rocket reads as a
@@ -54,7 +59,7 @@ RAY = 0.10           # strength of a ray next to the core
 # head does not become a bright disc.
 VARIANT_GAIN = (1.0, 1.2, 1.2)
 VARIANT_CORE = (CORE, 0.24, 0.24)
-VARIANT_SHELF = ((SHELF_FROM, SHELF_TO), (9.0, 13.0), (9.0, 13.0))
+VARIANT_SHELF = ((SHELF_FROM, SHELF_TO, BURST_SHELF), (9.0, 13.0, SHELF), (9.0, 13.0, SHELF))
 
 
 def full(colour):
@@ -81,14 +86,14 @@ def fade_out(r, start, end):
     return 1.0 - t * t * (3.0 - 2.0 * t)
 
 
-def glow_light(r, core_share=CORE, shelf_from=SHELF_FROM, shelf_to=SHELF_TO):
+def glow_light(r, core_share=CORE, shelf_from=SHELF_FROM, shelf_to=SHELF_TO, shelf_share=SHELF):
     """(core, halo) light at radius r. The halo is a broad soft disc that holds
     half its light out to half the edge, so a spark on screen is a patch of light
     several pixels across and not a bead; it is dim on its own and bright only
     where sparks gather. The core is a small rise in the middle that marks each
     spark's place without becoming a hot white point."""
     shelf = 1.0 - fade_out(r, shelf_from, shelf_to)
-    halo = LEVEL * (SHELF * (1.0 - shelf) + (1.0 - SHELF) * max(0.0, 1.0 - (r / EDGE) ** 2))
+    halo = LEVEL * (shelf_share * (1.0 - shelf) + (1.0 - shelf_share) * max(0.0, 1.0 - (r / EDGE) ** 2))
     core = core_share * math.exp(-(r / CORE_RADIUS) ** 2)
     return core, halo
 
