@@ -10,16 +10,16 @@
 // where the output's scale is 1 and filters where it is not), so the scale option has
 // no hold on this path.
 //
-// The viewport is set on SDL's own surface, which SDL 2 up to 2.30 gives one only for
-// emulated video modes, never asked for here; later SDL (and SDL 3 under sdl2-compat)
-// may scale its surface itself, so there the old path stays. (A subsurface of our own
-// would leave SDL's surface alone, but Weston 10 then offsets the whole full-screen
-// window by a few pixels.)
+// The buffers go on SDL's own surface. SDL 2 up to 2.30 gives it a viewport only for
+// emulated video modes, never asked for here, so the path sets its own; later SDL (and SDL 3
+// under sdl2-compat) gives every window's surface one that scales it to the window, and the
+// path uses that (SdlScalesSurface). (A subsurface of our own would leave SDL's surface
+// alone, but Weston centres a full-screen window on a box that counts its subsurfaces.)
 //
-// Our objects live on an event queue of their own (wayland_shm.cpp). Every pass is handed over while a buffer is free,
-// as the X11 path puts every pass, and the compositor shows the latest at its repaint:
-// waiting for each frame callback before the next commit missed its repaint slots and
-// showed a fraction of the passes. A pass with no free buffer is dropped, so the show's
+// Our objects live on an event queue of their own (wayland_shm.cpp). Every pass is handed
+// over while a buffer is free, as the X11 path puts every pass, and the compositor shows
+// the latest at its repaint: waiting for each frame callback before the next commit missed
+// its repaint slots and showed a fraction of the passes. A pass with no free buffer is dropped, so the show's
 // clock is never held up by the compositor's.
 #include "kit/sdl/present_wayland.h"
 #include "kit/sdl/present_convert.h"
@@ -78,12 +78,16 @@ void OnRelease(void* data, wl_buffer*) { ((Buffer*)data)->busy = false; }
 
 const wl_buffer_listener bufferListener = {OnRelease};
 
-// SDL versions known to leave their window's surface without a viewport of their own.
-bool SdlLeavesViewport()
+// SDL up to 2.30 gives its window's surface a viewport only for emulated video modes, never
+// asked for here, so the path sets one of its own. Later SDL (and SDL 3 under sdl2-compat)
+// gives every window's surface one wherever the compositor offers the viewporter, with the
+// window's size as its destination: whatever is attached is scaled to the window already,
+// and a second viewport on the surface would be a protocol error.
+bool SdlScalesSurface()
 {
     SDL_version v;
     SDL_GetVersion(&v);
-    return v.major == 2 && (v.minor < 30 || (v.minor == 30 && v.patch < 50));
+    return v.major > 2 || v.minor > 30 || (v.minor == 30 && v.patch >= 50);
 }
 
 void FreeBuffers()
@@ -132,7 +136,8 @@ bool FitWindow()
     Way().bufferHeight = bh;
     Way().pictureX = (bw - Way().width) / 2;
     Way().pictureY = (bh - Way().height) / 2;
-    wp_viewport_set_destination(Way().viewport, w, h);
+    if (Way().viewport)
+        wp_viewport_set_destination(Way().viewport, w, h);
     Way().windowWidth = w;
     Way().windowHeight = h;
     return true;
@@ -144,21 +149,20 @@ bool WaylandPresentLikely()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* forced = std::getenv("NIVAFLARE_PRESENT");
-    return driver && std::strcmp(driver, "wayland") == 0 && SdlLeavesViewport() &&
-           (!forced || std::strcmp(forced, "wayland") == 0);
+    return driver && std::strcmp(driver, "wayland") == 0 && (!forced || std::strcmp(forced, "wayland") == 0);
 }
 
 bool WaylandPresentOpen(SDL_Window* window, int width, int height)
 {
     WaylandPresentClose();
-    if (!window || width <= 0 || height <= 0 || !SdlLeavesViewport() ||
-        !WaylandLinkOpen(window, true, &Way().link))
+    if (!window || width <= 0 || height <= 0 || !WaylandLinkOpen(window, true, &Way().link))
         return false;
     Way().window = window;
     Way().width = width;
     Way().height = height;
     LayoutOfMasks(0xFF0000, 0x00FF00, 0x0000FF, 0, &Way().layout);   // XRGB8888, little-endian words
-    Way().viewport = wp_viewporter_get_viewport(Way().link.viewporter, Way().link.surface);
+    if (!SdlScalesSurface())
+        Way().viewport = wp_viewporter_get_viewport(Way().link.viewporter, Way().link.surface);
     Way().open = true;
     if (!FitWindow() || !WaylandLinkDispatch(Way().link)) {
         WaylandPresentClose();

@@ -68,12 +68,11 @@ Link* Find(SDL_Window* window)
 
 bool WaylandWindowsWithoutGl()
 {
+    // A buffer of the window's size in pixels: SDL up to 2.30 shows it as it is, later SDL
+    // through the viewport it gives every window's surface, whose destination is the
+    // window's size (the same here).
     const char* driver = SDL_GetCurrentVideoDriver();
-    SDL_version v;
-    SDL_GetVersion(&v);
-    // Later SDL may give its surface buffers or a viewport of its own.
-    return driver && std::strcmp(driver, "wayland") == 0 && v.major == 2 &&
-           (v.minor < 30 || (v.minor == 30 && v.patch < 50));
+    return driver && std::strcmp(driver, "wayland") == 0;
 }
 
 bool WaylandWindowAttach(SDL_Window* window)

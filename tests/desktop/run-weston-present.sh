@@ -1,29 +1,22 @@
 #!/bin/bash
-# run-weston-present.sh -- on a native Wayland window Weston's output shows the renderer's
-# frame, whole and centred: through shared memory scaled by the compositor, or (with later
-# SDL) through SDL's window surface scaled by the kit.
+# run-weston-present.sh -- on a native Wayland window the show presents through shared
+# memory scaled by the compositor, and Weston's output shows the renderer's frame, whole
+# and centred.
 #
 #   run-weston-present.sh WxH PROGRAM RENDERER DATA_DIR SHOT_DIR
 #
 # Weston (its pixman renderer, so that no GL driver takes part) runs nested in a virtual X
 # server with an output of WxH; the program has only WAYLAND_DISPLAY. Enter on the launcher
 # starts the show; NIVAFLARE_START_PASS and NIVAFLARE_FREEZE_FRAME make one frame of the
-# snowfall the first shown and hold it. The present counter must name the path SDL's
-# version gives: the wayland path before SDL 2.30.50, SDL's window surface from then on
-# (Debian 13's 2.32, sdl2-compat), which may put a viewport of its own on its surface.
+# snowfall the first shown and hold it. The present counter must name the wayland path.
 # At 800x600 the compositor does not scale: the output must equal the renderer's PNG of
 # that frame pixel for pixel. At any other size the bars beside the letterbox must be
 # black and the picture inside it close to the frame scaled by ImageMagick (the
-# scaler's own filter decides the last bit of each pixel).
+# compositor's own filter decides the last bit of each pixel).
 # Exit 0 when every check passes, 1 on the first failure, 77 when a tool is missing.
 set -u
 SIZE=$1 PROGRAM=$2 RENDERER=$3 DATA=$4 SHOTS=$5
 FRAME=400 # snow falling on the landscape as it fades in
-SDL_VERSION=$(pkg-config --modversion sdl2 2>/dev/null)
-PATH_WANTED=wayland
-if [ -n "$SDL_VERSION" ] && [ "$(printf '2.30.50\n%s\n' "$SDL_VERSION" | sort -V | head -n 1)" = 2.30.50 ]; then
-    PATH_WANTED=surface
-fi
 W=${SIZE%x*} H=${SIZE#*x}
 NAME=weston-present-$SIZE CASE=$NAME
 TOOLS="Xvfb xdotool import convert compare weston"
@@ -68,8 +61,8 @@ Shown() {
     [ "${n:-0}" -gt 30 ]
 }
 Poll 30 Shown || fail "only ${n:-0} presents in 30 s"
-grep -q "on the $PATH_WANTED path" "$WORK/program.log" ||
-    fail "not on the $PATH_WANTED path (SDL ${SDL_VERSION:-?}): $(grep -o 'on the [a-z]* path' "$WORK/program.log" | tail -1)"
+grep -q "on the wayland path" "$WORK/program.log" ||
+    fail "not on the wayland path: $(grep -o 'on the [a-z]* path' "$WORK/program.log" | tail -1)"
 
 if [ $((W * 600)) -le $((H * 800)) ]; then BW=$W BH=$((W * 600 / 800)); else BH=$H BW=$((H * 800 / 600)); fi
 BX=$(((W - BW) / 2)) BY=$(((H - BH) / 2))
