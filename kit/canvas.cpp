@@ -6,6 +6,7 @@
 // whose slot is empty by then, or the screen's before it is open, fails.
 #include "kit/canvas.h"
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/sprite_store.h"
 #include "kit/internal/trace.h"
 
@@ -13,33 +14,25 @@ namespace kit {
 
 #define CANVAS_SCREEN 1
 
-static struct {
-    bool drawing = false;
-    std::shared_ptr<Sprite> sprite; // the target while drawing on a sprite
-    int mode = CANVAS_MODE_OPAQUE;
-    uint32_t ink = 0xFFFFFF, paper = 0; // 0x00RRGGBB
-    int x = 0, y = 0;
-} canvas;
-
 void CanvasReset()
 {
-    canvas.drawing = false;
-    canvas.sprite.reset();
-    canvas.mode = CANVAS_MODE_OPAQUE;
-    canvas.ink = 0xFFFFFF;
-    canvas.paper = 0;
-    canvas.x = canvas.y = 0;
+    groups.canvas.drawing = false;
+    groups.canvas.sprite.reset();
+    groups.canvas.mode = CANVAS_MODE_OPAQUE;
+    groups.canvas.ink = 0xFFFFFF;
+    groups.canvas.paper = 0;
+    groups.canvas.x = groups.canvas.y = 0;
 }
 
 // The target's pixels, or false when no drawing is going on.
 static bool Target(uint16_t** pixels, int* width, int* height)
 {
-    if (!canvas.drawing)
+    if (!groups.canvas.drawing)
         return false;
-    if (canvas.sprite) {
-        *pixels = canvas.sprite->pixels.data();
-        *width = canvas.sprite->width;
-        *height = canvas.sprite->height;
+    if (groups.canvas.sprite) {
+        *pixels = groups.canvas.sprite->pixels.data();
+        *width = groups.canvas.sprite->width;
+        *height = groups.canvas.sprite->height;
         return true;
     }
     Surface* screen = Screen();
@@ -75,52 +68,52 @@ int CanvasOfSprite(int n)
 int CanvasBegin(int handle)
 {
     KIT_TRACE("CanvasBegin", handle);
-    canvas.drawing = false;
-    canvas.sprite.reset();
+    groups.canvas.drawing = false;
+    groups.canvas.sprite.reset();
     if (handle == CANVAS_SCREEN) {
-        canvas.drawing = Screen() != nullptr;
+        groups.canvas.drawing = Screen() != nullptr;
     } else if (handle < 0) {
-        canvas.sprite = SpriteShared(-1 - handle);
-        canvas.drawing = canvas.sprite != nullptr;
+        groups.canvas.sprite = SpriteShared(-1 - handle);
+        groups.canvas.drawing = groups.canvas.sprite != nullptr;
     }
-    return canvas.drawing;
+    return groups.canvas.drawing;
 }
 
 void CanvasEnd()
 {
     KIT_TRACE("CanvasEnd");
-    canvas.drawing = false;
-    canvas.sprite.reset();
+    groups.canvas.drawing = false;
+    groups.canvas.sprite.reset();
 }
 
 void CanvasSetMode(int mode)
 {
     KIT_TRACE("CanvasSetMode", mode);
-    if (canvas.drawing)
-        canvas.mode = mode;
+    if (groups.canvas.drawing)
+        groups.canvas.mode = mode;
 }
 
 void CanvasSetPaper(int red, int green, int blue)
 {
     KIT_TRACE("CanvasSetPaper", red, green, blue);
-    if (canvas.drawing)
-        canvas.paper = Rgb(red, green, blue);
+    if (groups.canvas.drawing)
+        groups.canvas.paper = Rgb(red, green, blue);
 }
 
 void CanvasSetInk(int red, int green, int blue)
 {
     KIT_TRACE("CanvasSetInk", red, green, blue);
-    if (canvas.drawing)
-        canvas.ink = Rgb(red, green, blue);
+    if (groups.canvas.drawing)
+        groups.canvas.ink = Rgb(red, green, blue);
 }
 
 void CanvasMoveTo(int x, int y)
 {
     KIT_TRACE("CanvasMoveTo", x, y);
-    if (!canvas.drawing)
+    if (!groups.canvas.drawing)
         return;
-    canvas.x = x;
-    canvas.y = y;
+    groups.canvas.x = x;
+    groups.canvas.y = y;
 }
 
 void CanvasText(const char* text)
@@ -130,6 +123,7 @@ void CanvasText(const char* text)
     int width, height;
     if (!text || !Target(&pixels, &width, &height))
         return;
+    KitState::Canvas& canvas = groups.canvas;
     canvas.x += FontDrawText(pixels, width, height, canvas.x, canvas.y, text, FONT_DEFAULT_PIXELS,
                              canvas.ink, canvas.paper, canvas.mode == CANVAS_MODE_OPAQUE);
     if (canvas.sprite)

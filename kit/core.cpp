@@ -2,38 +2,37 @@
 // the present counter, the call trace and KitShutdown.
 #include "kit/internal/backend.h"
 #include "kit/kit.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/trace.h"
 #include <cstdio>
 
 namespace kit {
 
-KitMode mode;
-
 void OffscreenBegin(const OffscreenOptions& options)
 {
-    mode.offscreen = options;
-    mode.active = true;
-    mode.presents = 0;
-    mode.tracing = (bool)options.onTrace;
+    groups.mode.offscreen = options;
+    groups.mode.active = true;
+    groups.mode.presents = 0;
+    groups.mode.tracing = (bool)options.onTrace;
 }
 
-void OffscreenEnd() { mode = KitMode(); }
+void OffscreenEnd() { groups.mode = KitMode(); }
 
-bool OffscreenActive() { return mode.active; }
+bool OffscreenActive() { return groups.mode.active; }
 
-const BackendOps& Backend() { return mode.active ? offscreenBackend : nativeBackend; }
+const BackendOps& Backend() { return groups.mode.active ? offscreenBackend : nativeBackend; }
 
-bool Failing(unsigned failBit) { return mode.active && (mode.offscreen.fail & failBit) != 0; }
+bool Failing(unsigned failBit) { return groups.mode.active && (groups.mode.offscreen.fail & failBit) != 0; }
 
-int FrameNumber() { return mode.presents; }
-void CountPresent() { mode.presents++; }
+int FrameNumber() { return groups.mode.presents; }
+void CountPresent() { groups.mode.presents++; }
 
 void Trace(const char* call, std::initializer_list<TraceArg> args)
 {
-    if (!mode.offscreen.onTrace)
+    if (!groups.mode.offscreen.onTrace)
         return;
-    TraceEntry entry{mode.presents, call, std::vector<TraceArg>(args)};
-    mode.offscreen.onTrace(entry);
+    TraceEntry entry{groups.mode.presents, call, std::vector<TraceArg>(args)};
+    groups.mode.offscreen.onTrace(entry);
 }
 
 static void AppendJsonString(std::string& out, const std::string& s)

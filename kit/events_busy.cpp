@@ -3,6 +3,7 @@
 // pending events go through the usual pump, so the windows repaint, a key pressed
 // meanwhile reaches the key table and a close request waits in its queue.
 #include "kit/internal/backend.h"
+#include "kit/internal/kit_state.h"
 #include <chrono>
 
 #define BUSY_PUMP_INTERVAL_MS 40
@@ -11,11 +12,10 @@ namespace kit {
 
 void KeepEventsFlowing()
 {
-    static std::chrono::steady_clock::time_point last;
     auto now = std::chrono::steady_clock::now();
-    if (now - last < std::chrono::milliseconds(BUSY_PUMP_INTERVAL_MS))
+    if (now - groups.lastBusyPump < std::chrono::milliseconds(BUSY_PUMP_INTERVAL_MS))
         return;
-    last = now;
+    groups.lastBusyPump = now;
     Backend().pumpEvents();               // nothing to do offscreen or before the desktop's events are up
 }
 

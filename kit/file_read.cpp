@@ -2,21 +2,20 @@
 // device or a folder under a data file's name is left out like a missing file, and
 // opening it never blocks. Bare names are found in the data folder.
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include <cerrno>
 #include <cstring>
-#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
-static std::string dataFolder;             // where bare data file names are looked for; empty: here
+void KitSetDataFolder(const char* folder) { kit::groups.files.dataFolder = folder ? folder : ""; }
 
-void KitSetDataFolder(const char* folder) { dataFolder = folder ? folder : ""; }
-
-static void (*skippedReporter)(const char* path, const char* why) = nullptr;
-
-void KitSetSkippedFileReporter(void (*report)(const char* path, const char* why)) { skippedReporter = report; }
+void KitSetSkippedFileReporter(void (*report)(const char* path, const char* why))
+{
+    kit::groups.files.skippedReporter = report;
+}
 
 namespace kit {
 
@@ -24,16 +23,16 @@ namespace kit {
 // the working folder (whose relative paths belong to the user).
 static std::string InDataFolder(const char* path)
 {
-    if (dataFolder.empty() || path[0] == '/')
+    const std::string& folder = groups.files.dataFolder;
+    if (folder.empty() || path[0] == '/')
         return path;
-    return dataFolder + "/" + path;
+    return folder + "/" + path;
 }
 
 void WarnSkippedDataFile(const char* path, const std::string& why)
 {
     // Once a file, however many slots load it.
-    static std::set<std::string> warned;
-    if (!skippedReporter || !path || !warned.insert(path).second)
+    if (!groups.files.skippedReporter || !path || !groups.files.warned.insert(path).second)
         return;
     // Named where it is, so the line says which file to look at.
     std::string where = InDataFolder(path);
@@ -42,7 +41,7 @@ void WarnSkippedDataFile(const char* path, const std::string& why)
         if (getcwd(here, sizeof here))
             where = std::string(here) + "/" + where;
     }
-    skippedReporter(where.c_str(), why.c_str());
+    groups.files.skippedReporter(where.c_str(), why.c_str());
 }
 
 bool ReadRegularFile(const char* path, size_t maxBytes, std::vector<unsigned char>* out)

@@ -3,6 +3,7 @@
 // per pixel size and character. Without a font every call draws nothing and measures 0.
 #include "kit/internal/font_faces.h"
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include <cstring>
 #include <map>
 #include <string>
@@ -14,31 +15,20 @@ namespace {
 #define FONT_MIN_PIXELS 1
 #define FONT_MAX_PIXELS 256
 
-struct Glyph {
-    int left = 0, top = 0;               // bitmap offset from the pen on the baseline, pixels (top upwards)
-    int width = 0, rows = 0;
-    int advance = 0;                     // pixels
-    std::vector<uint8_t> coverage;       // width * rows, 0..255
-};
-
-struct SizeCache {
-    int ascender = 0, descender = 0;     // pixels above and below (descender <= 0) the baseline
-    std::map<uint32_t, Glyph> glyphs;
-};
-
-std::map<int, SizeCache> sizes;        // by pixel size, metrics of the primary face
+using Glyph = KitState::Font::Glyph;
+using SizeCache = KitState::Font::SizeCache;
 
 SizeCache* SizeFor(int pixels)
 {
     FT_Face face = FontPrimaryFace();
     if (pixels < FONT_MIN_PIXELS || pixels > FONT_MAX_PIXELS || !face)
         return nullptr;
-    auto found = sizes.find(pixels);
-    if (found != sizes.end())
+    auto found = groups.font.sizes.find(pixels);
+    if (found != groups.font.sizes.end())
         return &found->second;
     if (!FontSetPixels(face, pixels))
         return nullptr;
-    SizeCache& cache = sizes[pixels];
+    SizeCache& cache = groups.font.sizes[pixels];
     cache.ascender = (int)((face->size->metrics.ascender + 63) >> 6);
     cache.descender = (int)(face->size->metrics.descender >> 6);   // floor, it is negative
     return &cache;

@@ -2,6 +2,7 @@
 // once per character the font lacks; every face opened stays open for the run.
 #include "kit/internal/font_faces.h"
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include <fontconfig/fontconfig.h>
 #include <map>
 #include <string>
@@ -10,25 +11,16 @@ namespace kit {
 
 namespace {
 
-struct Faces {
-    bool tried = false;
-    FT_Library library = nullptr;
-    FT_Face primary = nullptr;
-    std::map<std::string, FT_Face> byFile;    // file + "#" + index -> face; nullptr: it would not open
-    std::map<uint32_t, FT_Face> byCharacter;  // the fallback chosen for a character; nullptr: none has it
-    std::map<FT_Face, int> pixels;            // each face's size as last set
-} faces;
-
 FT_Face OpenFace(const char* file, int index)
 {
     std::string key = std::string(file) + "#" + std::to_string(index);
-    auto found = faces.byFile.find(key);
-    if (found != faces.byFile.end())
+    auto found = groups.faces.byFile.find(key);
+    if (found != groups.faces.byFile.end())
         return found->second;
     FT_Face face = nullptr;
-    if (!IsRegularFile(file) || FT_New_Face(faces.library, file, index, &face) != 0)
+    if (!IsRegularFile(file) || FT_New_Face(groups.faces.library, file, index, &face) != 0)
         face = nullptr;
-    faces.byFile[key] = face;
+    groups.faces.byFile[key] = face;
     return face;
 }
 
@@ -67,14 +59,14 @@ FT_Face MatchFace(uint32_t character)
 
 FT_Face FontPrimaryFace()
 {
-    if (!faces.tried) {
-        faces.tried = true;
-        if (FT_Init_FreeType(&faces.library) != 0)
-            faces.library = nullptr;
+    if (!groups.faces.tried) {
+        groups.faces.tried = true;
+        if (FT_Init_FreeType(&groups.faces.library) != 0)
+            groups.faces.library = nullptr;
         else
-            faces.primary = MatchFace(0);
+            groups.faces.primary = MatchFace(0);
     }
-    return faces.primary;
+    return groups.faces.primary;
 }
 
 FT_Face FontFaceFor(uint32_t c)
@@ -84,19 +76,19 @@ FT_Face FontFaceFor(uint32_t c)
         return nullptr;
     if (FT_Get_Char_Index(primary, c) != 0)
         return primary;
-    auto found = faces.byCharacter.find(c);
-    if (found != faces.byCharacter.end())
+    auto found = groups.faces.byCharacter.find(c);
+    if (found != groups.faces.byCharacter.end())
         return found->second;
     FT_Face face = MatchFace(c);
     if (face && FT_Get_Char_Index(face, c) == 0)
         face = nullptr;
-    faces.byCharacter[c] = face;
+    groups.faces.byCharacter[c] = face;
     return face;
 }
 
 bool FontSetPixels(FT_Face face, int pixels)
 {
-    int& current = faces.pixels[face];
+    int& current = groups.faces.pixels[face];
     if (current == pixels)
         return true;
     if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels) != 0) {

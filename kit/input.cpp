@@ -2,13 +2,12 @@
 // desktop events, or the offscreen script) and its release rule; the mouse's start.
 #include "kit/input.h"
 #include "kit/internal/backend.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/trace.h"
 #include <cstring>
 #include <strings.h>
 
-static bool keyboardOpen = false;
-static bool keySnapshot[KEY_COUNT];  // as of the last KeyboardPoll
-static bool keySeenDown[KEY_COUNT];  // KeyboardReleased saw the key down
+using kit::groups;
 
 // Classic PC scan codes (set 1) by name (keys_sdl.cpp maps the desktop's keys to them).
 struct KeyName {
@@ -55,39 +54,39 @@ int KeyboardInit()
     KIT_TRACE("KeyboardInit");
     if (!kit::Backend().serviceStart(kit::SERVICE_KEYBOARD))
         return 0;
-    std::memset(keySnapshot, 0, sizeof keySnapshot);
-    std::memset(keySeenDown, 0, sizeof keySeenDown);
-    keyboardOpen = true;
+    std::memset(groups.input.snapshot, 0, sizeof groups.input.snapshot);
+    std::memset(groups.input.seenDown, 0, sizeof groups.input.seenDown);
+    groups.input.keyboardOpen = true;
     return 1;
 }
 
 void KeyboardPoll()
 {
     KIT_TRACE("KeyboardPoll");
-    if (!keyboardOpen)
+    if (!groups.input.keyboardOpen)
         return;
-    kit::Backend().keysPoll(keySnapshot);
+    kit::Backend().keysPoll(groups.input.snapshot);
 }
 
 int KeyboardHeld(int scanCode)
 {
     KIT_TRACE("KeyboardHeld", scanCode);
-    if (!keyboardOpen || scanCode <= 0 || scanCode >= KEY_COUNT)
+    if (!groups.input.keyboardOpen || scanCode <= 0 || scanCode >= KEY_COUNT)
         return 0;
-    return keySnapshot[scanCode] ? 1 : 0;
+    return groups.input.snapshot[scanCode] ? 1 : 0;
 }
 
 int KeyboardReleased(int scanCode)
 {
     KIT_TRACE("KeyboardReleased", scanCode);
-    if (!keyboardOpen || scanCode <= 0 || scanCode >= KEY_COUNT)
+    if (!groups.input.keyboardOpen || scanCode <= 0 || scanCode >= KEY_COUNT)
         return 0;
-    if (keySnapshot[scanCode]) {
-        keySeenDown[scanCode] = true;
+    if (groups.input.snapshot[scanCode]) {
+        groups.input.seenDown[scanCode] = true;
         return 0;
     }
-    if (keySeenDown[scanCode]) {
-        keySeenDown[scanCode] = false;
+    if (groups.input.seenDown[scanCode]) {
+        groups.input.seenDown[scanCode] = false;
         return 1;
     }
     return 0;
@@ -111,9 +110,9 @@ namespace kit {
 
 void InputShutdown()
 {
-    keyboardOpen = false;
-    std::memset(keySnapshot, 0, sizeof keySnapshot);
-    std::memset(keySeenDown, 0, sizeof keySeenDown);
+    groups.input.keyboardOpen = false;
+    std::memset(groups.input.snapshot, 0, sizeof groups.input.snapshot);
+    std::memset(groups.input.seenDown, 0, sizeof groups.input.seenDown);
 }
 
 } // namespace kit

@@ -3,34 +3,33 @@
 // error for a program that must open none (a screensaver). After a failed service start
 // the line on standard error also says why it failed.
 #include "kit/internal/backend.h"
+#include "kit/internal/kit_state.h"
 #include "kit/platform.h"
 #include "kit/internal/trace.h"
 #include "kit/window.h"
 #include <cstdio>
 #include <string>
 
-static bool toStandardError = false;
-static int shown = 0;
-static std::string serviceFailure;
+using kit::groups;
 
-void kit::NoteServiceFailure(const std::string& why) { serviceFailure = why; }
+void kit::NoteServiceFailure(const std::string& why) { groups.message.serviceFailure = why; }
 
 std::string kit::TakeServiceFailure()
 {
     std::string why;
-    why.swap(serviceFailure);
+    why.swap(groups.message.serviceFailure);
     return why;
 }
 
-void MessageUseStandardError(int on) { toStandardError = on != 0; }
-int MessageCount() { return shown; }
+void MessageUseStandardError(int on) { groups.message.toStandardError = on != 0; }
+int MessageCount() { return groups.message.shown; }
 
 static void ShowBox(const char* caption, const char* text, bool information)
 {
     caption = caption ? caption : "";
     text = text ? text : "";
-    shown++;
-    if (toStandardError) {
+    groups.message.shown++;
+    if (groups.message.toStandardError) {
         std::string why = kit::TakeServiceFailure();
         std::fprintf(stderr, "nivaflare: %s: %s%s\n", caption, text, why.empty() ? "" : (" (" + why + ")").c_str());
     } else

@@ -2,6 +2,7 @@
 // to 44,100 Hz, pans it, adds the music and limits the sum to 16 bits.
 #include "kit/internal/backend.h"
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/limiter.h"
 #include "kit/internal/mixer.h"
 #include <algorithm>
@@ -18,20 +19,7 @@ AudioLock::~AudioLock() { Backend().audioUnlock(held); }
 #define MIX_CHUNK 512                     // frames mixed per pass through the voices
 #define POS_FRAC_BITS 32                  // voice positions are 32.32 fixed point, in source frames
 
-struct Voice {
-    std::vector<int16_t> pcm;             // interleaved when stereo
-    int channels = 1;                     // 1 or 2
-    int ownRate = MIX_RATE;               // Hz, the recording's rate
-    int rate = MIX_RATE;                  // Hz, the playback rate
-    int pan = 0;
-    float gainLeft = 1, gainRight = 1;
-    bool playing = false;
-    uint64_t position = 0;                // 32.32 source frames
-    size_t Frames() const { return pcm.size() / (size_t)channels; }
-};
-
-static std::map<int, Voice> voices;       // touched only with the audio lock held
-static LimiterState limiter;              // the output stage's gain, carried from one mix to the next
+using Voice = KitState::Mixer::Voice;
 
 // ---- Internal functions ----
 
@@ -47,8 +35,8 @@ double PanFarGain(int pan)
 
 static Voice* FindVoice(int n)
 {
-    auto it = voices.find(n);
-    return it == voices.end() ? nullptr : &it->second;
+    auto it = groups.mixer.voices.find(n);
+    return it == groups.mixer.voices.end() ? nullptr : &it->second;
 }
 
 static void UpdateGains(Voice& v)
@@ -101,7 +89,7 @@ bool SoundSetPcm(int n, std::vector<int16_t> pcm, int channels, int rate)
     Voice old;
     {
         AudioLock lock;
-        Voice& slot = voices[n];
+        Voice& slot = groups.mixer.voices[n];
         std::swap(old, slot);
         slot = std::move(fresh);
     }
@@ -113,11 +101,11 @@ void SoundClearSlot(int n)
     Voice old;
     {
         AudioLock lock;
-        auto it = voices.find(n);
-        if (it == voices.end())
+        auto it = groups.mixer.voices.find(n);
+        if (it == groups.mixer.voices.end())
             return;
         old = std::move(it->second);
-        voices.erase(it);
+        groups.mixer.voices.erase(it);
     }
 }
 
@@ -185,8 +173,8 @@ void VoicesClear()
     std::map<int, Voice> old;
     {
         AudioLock lock;
-        std::swap(old, voices);
-        limiter = LimiterState{};         // the next show starts at full gain
+        std::swap(old, groups.mixer.voices);
+        groups.mixer.limiter = LimiterState{}; // the next show starts at full gain
     }
 }
 
@@ -199,13 +187,13 @@ void MixRender(int16_t* stereo, int frames)
     while (frames > 0) {
         int n = std::min(frames, MIX_CHUNK);
         std::fill(acc, acc + 2 * n, 0.0f);
-        for (auto& entry : voices)
+        for (auto& entry : groups.mixer.voices)
             if (entry.second.playing)
                 AddVoice(entry.second, acc, n);
         if (MusicRender(music, n))
             for (int i = 0; i < 2 * n; i++)
                 acc[i] += music[i];
-        LimitToPcm16(&limiter, acc, stereo, n);
+        LimitToPcm16(&groups.mixer.limiter, acc, stereo, n);
         stereo += 2 * n;
         frames -= n;
     }

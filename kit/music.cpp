@@ -2,6 +2,7 @@
 // rendered into the mix, repeating forever.
 #include "kit/music.h"
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/mixer.h"
 #include "kit/internal/trace.h"
 #include <libopenmpt/libopenmpt.h>
@@ -16,10 +17,9 @@
 #define XM_INSTRUMENT_HEADER_MIN 29     // size, name, type, sample count
 #define XM_SAMPLE_HEADER 40             // each sample's header, whatever the instrument claims
 
-namespace {
+using kit::groups;
 
-std::map<int, openmpt_module*> modules;   // changed only with the audio lock held
-openmpt_module* playing = nullptr;        // the module MixRender renders, or none
+namespace {
 
 uint32_t ReadLe(const std::vector<unsigned char>& d, size_t at, int bytes)
 {
@@ -105,9 +105,9 @@ namespace kit {
 
 bool MusicRender(int16_t* stereo, int frames)
 {
-    if (!playing)
+    if (!groups.music.playing)
         return false;
-    size_t got = openmpt_module_read_interleaved_stereo(playing, MIX_RATE, (size_t)frames, stereo);
+    size_t got = openmpt_module_read_interleaved_stereo(groups.music.playing, MIX_RATE, (size_t)frames, stereo);
     for (size_t i = 2 * got; i < 2 * (size_t)frames; i++)
         stereo[i] = 0;                    // only if the module stopped, which repeat -1 prevents
     return true;
@@ -118,8 +118,8 @@ void MusicShutdown()
     std::map<int, openmpt_module*> old;
     {
         AudioLock lock;
-        playing = nullptr;
-        old.swap(modules);
+        groups.music.playing = nullptr;
+        old.swap(groups.music.modules);
     }
     for (auto& entry : old)
         openmpt_module_destroy(entry.second);
@@ -148,15 +148,15 @@ int MusicLoadFile(int n, const char* path)
     openmpt_module* old = nullptr;
     {
         kit::AudioLock lock;
-        auto it = modules.find(n);
-        if (it != modules.end()) {
+        auto it = groups.music.modules.find(n);
+        if (it != groups.music.modules.end()) {
             old = it->second;
-            if (playing == old)
-                playing = nullptr;        // a reloaded slot waits for its own MusicPlay
-            modules.erase(it);
+            if (groups.music.playing == old)
+                groups.music.playing = nullptr; // a reloaded slot waits for its own MusicPlay
+            groups.music.modules.erase(it);
         }
         if (mod)
-            modules[n] = mod;
+            groups.music.modules[n] = mod;
     }
     if (old)
         openmpt_module_destroy(old);
@@ -167,10 +167,10 @@ void MusicPlay(int n)
 {
     KIT_TRACE("MusicPlay", n);
     kit::AudioLock lock;
-    auto it = modules.find(n);
-    if (it == modules.end())
+    auto it = groups.music.modules.find(n);
+    if (it == groups.music.modules.end())
         return;
     openmpt_module_set_repeat_count(it->second, MUSIC_REPEAT_FOREVER);
     openmpt_module_set_position_seconds(it->second, 0.0);
-    playing = it->second;
+    groups.music.playing = it->second;
 }

@@ -17,6 +17,7 @@
 // - Draws outside QuadBegin / QuadEnd are drawn all the same.
 #include "kit/quad.h"
 #include "kit/internal/backend.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/quad_blend.h"
 #include "kit/internal/quad_raster.h"
 #include "kit/internal/sprite_store.h"
@@ -32,31 +33,9 @@ namespace kit {
 #define QUAD_CACHE_MAX_BYTES (64u << 20)
 #define QUAD_CACHE_MAX_PIXELS (1u << 21) // larger drawn sizes are never cached
 
-struct ScaledKey {
-    const Sprite* texture;
-    uint32_t version;
-    int width, height;
-    bool bilinear;
-    bool operator==(const ScaledKey& o) const
-    {
-        return texture == o.texture && version == o.version && width == o.width && height == o.height &&
-               bilinear == o.bilinear;
-    }
-};
-struct ScaledKeyHash {
-    size_t operator()(const ScaledKey& k) const
-    {
-        uint64_t h = (k.version ^ (uint64_t)(uintptr_t)k.texture) * 0x9E3779B97F4A7C15ull;
-        h ^= ((uint64_t)(uint32_t)k.width << 32 | (uint32_t)k.height) * 0xC2B2AE3D27D4EB4Full;
-        return (size_t)(h ^ (h >> 29) ^ (uint64_t)k.bilinear);
-    }
-};
-struct Scaled {
-    std::vector<uint16_t> colour, mask; // width * height samples (quad_raster.h)
-    uint64_t lastUse = 0;
-    bool opaqueBlack = false;           // every sample black and opaque: blending only scales the screen
-    int left = 0, top = 0, right = 0, bottom = 0; // the samples with their mask set lie inside; none when empty
-};
+using ScaledKey = KitState::Quads::ScaledKey;
+using Scaled = KitState::Quads::Scaled;
+using Quad = KitState::Quads::Quad;
 
 // Transparent samples leave the screen as it is under every blend rule, so a draw
 // covers only the rectangle around the others (the black border of a spark's glow).
@@ -81,82 +60,55 @@ static void FindOpaqueBounds(Scaled& s, int width, int height)
     }
 }
 
-// A quad remembers the last few scaled copies it drew with (a burst spark is
-// drawn at four sizes in turn), valid while the cache has dropped nothing since.
-#define QUAD_MEMO 4
-struct Quad {
-    bool used = false;
-    std::shared_ptr<Sprite> texture;
-    int width = 0, height = 0;
-    struct Memo {
-        ScaledKey key{};
-        Scaled* scaled = nullptr;
-        uint64_t generation = 0;
-    } memo[QUAD_MEMO];
-    int memoNext = 0;
-    int memoHit = 0;  // the last memo that matched: sizes come round in turn, so the next is tried first
-};
-
 #define QUAD_DIRECT_SLOTS 4096 // quad numbers below this are held in a table
-
-static struct {
-    std::vector<Quad> direct;              // quads 0 .. QUAD_DIRECT_SLOTS - 1, grown on demand
-    std::unordered_map<int, Quad> others;  // the rest
-    uint64_t generation = 1;               // changes whenever cache entries are dropped
-    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> cache;
-    size_t cacheBytes = 0;
-    uint64_t useClock = 0;
-    bool bilinear = false;
-    int source = BLEND_SRC_ALPHA, dest = BLEND_INV_SRC_ALPHA;
-} quadState;
 
 static Quad* OtherQuadSlot(int q)
 {
     if (q < QUAD_DIRECT_SLOTS)
         return nullptr;
-    auto it = quadState.others.find(q);
-    return it == quadState.others.end() ? nullptr : &it->second;
+    auto it = groups.quad.others.find(q);
+    return it == groups.quad.others.end() ? nullptr : &it->second;
 }
 
 static inline Quad* QuadSlot(int q)
 {
-    if ((unsigned)q < quadState.direct.size())
-        return quadState.direct[q].used ? &quadState.direct[q] : nullptr;
+    if ((unsigned)q < groups.quad.direct.size())
+        return groups.quad.direct[q].used ? &groups.quad.direct[q] : nullptr;
     return OtherQuadSlot(q);
 }
 
 static Quad* QuadNew(int q)
 {
     if (q < QUAD_DIRECT_SLOTS) {
-        if (q >= (int)quadState.direct.size())
-            quadState.direct.resize(q + 1);
-        quadState.direct[q] = Quad();
-        quadState.direct[q].used = true;
-        return &quadState.direct[q];
+        if (q >= (int)groups.quad.direct.size())
+            groups.quad.direct.resize(q + 1);
+        groups.quad.direct[q] = Quad();
+        groups.quad.direct[q].used = true;
+        return &groups.quad.direct[q];
     }
-    Quad& quad = quadState.others[q] = Quad();
+    Quad& quad = groups.quad.others[q] = Quad();
     quad.used = true;
     return &quad;
 }
 
 static void QuadErase(int q)
 {
-    if (q < (int)quadState.direct.size())
-        quadState.direct[q] = Quad();
+    if (q < (int)groups.quad.direct.size())
+        groups.quad.direct[q] = Quad();
     else
-        quadState.others.erase(q);
+        groups.quad.others.erase(q);
 }
 
 void QuadShutdown()
 {
-    quadState.direct.clear();
-    quadState.others.clear();
-    quadState.cache.clear();
-    quadState.generation++;
-    quadState.cacheBytes = 0;
-    quadState.bilinear = false;
-    quadState.source = BLEND_SRC_ALPHA;
-    quadState.dest = BLEND_INV_SRC_ALPHA;
+    groups.quad.direct.clear();
+    groups.quad.others.clear();
+    groups.quad.cache.clear();
+    groups.quad.generation++;
+    groups.quad.cacheBytes = 0;
+    groups.quad.bilinear = false;
+    groups.quad.source = BLEND_SRC_ALPHA;
+    groups.quad.dest = BLEND_INV_SRC_ALPHA;
 }
 
 static int FactorValue(int factor, int alpha)
@@ -178,8 +130,8 @@ static bool KnownFactor(int factor)
 // Drops the least recently used half when the cache is over either bound.
 static void TrimCache()
 {
-    auto& cache = quadState.cache;
-    if (cache.size() <= QUAD_CACHE_MAX_ENTRIES && quadState.cacheBytes <= QUAD_CACHE_MAX_BYTES)
+    auto& cache = groups.quad.cache;
+    if (cache.size() <= QUAD_CACHE_MAX_ENTRIES && groups.quad.cacheBytes <= QUAD_CACHE_MAX_BYTES)
         return;
     std::vector<uint64_t> uses;
     uses.reserve(cache.size());
@@ -187,10 +139,10 @@ static void TrimCache()
         uses.push_back(e.second.lastUse);
     std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
     uint64_t cut = uses[uses.size() / 2];
-    quadState.generation++;
+    groups.quad.generation++;
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->second.lastUse < cut) {
-            quadState.cacheBytes -= it->second.colour.size() * 4;
+            groups.quad.cacheBytes -= it->second.colour.size() * 4;
             it = cache.erase(it);
         } else {
             ++it;
@@ -205,16 +157,16 @@ static const Scaled& ScaledOf(Quad& quad, int width, int height, bool bilinear)
     for (int k = 1; k <= QUAD_MEMO; k++) {
         int i = (quad.memoHit + k) % QUAD_MEMO;
         Quad::Memo& m = quad.memo[i];
-        if (m.key == key && m.generation == quadState.generation) {
+        if (m.key == key && m.generation == groups.quad.generation) {
             quad.memoHit = i;
-            m.scaled->lastUse = ++quadState.useClock;
+            m.scaled->lastUse = ++groups.quad.useClock;
             return *m.scaled;
         }
     }
-    auto it = quadState.cache.find(key);
-    if (it == quadState.cache.end()) {
+    auto it = groups.quad.cache.find(key);
+    if (it == groups.quad.cache.end()) {
         TrimCache();
-        Scaled& s = quadState.cache[key];
+        Scaled& s = groups.quad.cache[key];
         size_t count = (size_t)width * height;
         s.colour.resize(count);
         s.mask.resize(count);
@@ -231,11 +183,11 @@ static const Scaled& ScaledOf(Quad& quad, int width, int height, bool bilinear)
             s.colour = std::vector<uint16_t>();
             s.mask = std::vector<uint16_t>();
         }
-        quadState.cacheBytes += s.colour.size() * 4;
-        it = quadState.cache.find(key);
+        groups.quad.cacheBytes += s.colour.size() * 4;
+        it = groups.quad.cache.find(key);
     }
-    it->second.lastUse = ++quadState.useClock;
-    quad.memo[quad.memoNext] = {key, &it->second, quadState.generation};
+    it->second.lastUse = ++groups.quad.useClock;
+    quad.memo[quad.memoNext] = {key, &it->second, groups.quad.generation};
     quad.memoNext = (quad.memoNext + 1) % QUAD_MEMO;
     return it->second;
 }
@@ -253,7 +205,7 @@ static __attribute__((noinline)) void DrawUncached(Quad& quad, BlendJob job, int
     job.mask = mask.data();
     job.rows = 1;
     for (int row = 0; row < rows; row++, job.dest += job.destStride) {
-        SampleRow(texture, columns, sampledRows, row, quadState.bilinear, colour.data(), mask.data());
+        SampleRow(texture, columns, sampledRows, row, groups.quad.bilinear, colour.data(), mask.data());
         BlendRect(job);
     }
 }
@@ -264,7 +216,7 @@ static void Draw(Quad& quad, int x, int y, int alpha)
     const int w = quad.width, h = quad.height;
     if (!screen || w <= 0 || h <= 0)
         return;
-    const int fs = FactorValue(quadState.source, alpha), fd = FactorValue(quadState.dest, alpha);
+    const int fs = FactorValue(groups.quad.source, alpha), fd = FactorValue(groups.quad.dest, alpha);
     if (fs == 0 && fd == 255)
         return;
     long long x0 = std::max<long long>(x, 0), y0 = std::max<long long>(y, 0);
@@ -279,7 +231,7 @@ static void Draw(Quad& quad, int x, int y, int alpha)
                      (int)(y0 - y));
         return;
     }
-    const Scaled& s = ScaledOf(quad, w, h, quadState.bilinear);
+    const Scaled& s = ScaledOf(quad, w, h, groups.quad.bilinear);
     const long long clipLeft = x0, clipRight = x1;
     x0 = std::max<long long>(x0, (long long)x + s.left);
     x1 = std::min<long long>(x1, (long long)x + s.right);
@@ -336,14 +288,14 @@ int QuadCreate(int q, int sprite)
 void QuadSetFiltering(int on)
 {
     KIT_TRACE("QuadSetFiltering", on);
-    quadState.bilinear = on != 0;
+    groups.quad.bilinear = on != 0;
 }
 
 void QuadBegin()
 {
     KIT_TRACE("QuadBegin");
-    quadState.source = BLEND_SRC_ALPHA;
-    quadState.dest = BLEND_INV_SRC_ALPHA;
+    groups.quad.source = BLEND_SRC_ALPHA;
+    groups.quad.dest = BLEND_INV_SRC_ALPHA;
 }
 
 void QuadEnd()
@@ -355,9 +307,9 @@ void QuadSetBlend(int source, int dest)
 {
     KIT_TRACE("QuadSetBlend", source, dest);
     if (KnownFactor(source))
-        quadState.source = source;
+        groups.quad.source = source;
     if (KnownFactor(dest))
-        quadState.dest = dest;
+        groups.quad.dest = dest;
 }
 
 void QuadSetSize(int q, int width, int height)

@@ -1,6 +1,7 @@
 // quad_fast.cpp -- blending rectangles of quad samples onto the 5-6-5 screen,
 // eight pixels at a time with SSE2, and the choice of the AVX2 build where the
 // processor has it. Every path computes exactly BlendPixel's rule.
+#include "kit/internal/kit_state.h"
 #include "kit/internal/quad_blend.h"
 #include <emmintrin.h>
 
@@ -30,14 +31,12 @@
 
 namespace kit {
 
-static bool allowAvx2 = true;
-
-void BlendAllowAvx2(bool allow) { allowAvx2 = allow; }
+void BlendAllowAvx2(bool allow) { groups.blendAvx2 = allow; }
 
 void BlendRect(const BlendJob& job)
 {
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    if (hasAvx2 && allowAvx2)
+    if (hasAvx2 && groups.blendAvx2)
         BlendRectAvx2(job);
     else
         BlendRectSse2(job);

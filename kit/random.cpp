@@ -1,26 +1,26 @@
 // random.cpp -- the show's generator: xoshiro128** seeded through splitmix32, a fixed
 // algorithm in plain 32-bit integer arithmetic, so every machine draws the same numbers.
 #include "kit/random.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/random_algorithms.h"
 #include "kit/internal/trace.h"
 #include <ctime>
 
-static uint32_t state[4];
-static bool seeded = false;
+using kit::groups;
 
 static void Seed(uint32_t seed)
 {
     uint32_t counter = seed;
-    for (uint32_t& s : state)
+    for (uint32_t& s : groups.generator.state)
         s = kit::SplitMix32(counter);
-    seeded = true;
+    groups.generator.seeded = true;
 }
 
 static uint32_t Next()
 {
-    if (!seeded)
+    if (!groups.generator.seeded)
         Seed((uint32_t)std::time(nullptr)); // until the show reseeds, the clock decides
-    return kit::Xoshiro128StarStar(state);
+    return kit::Xoshiro128StarStar(groups.generator.state);
 }
 
 int RandomUpTo(int n)

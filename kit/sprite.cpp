@@ -2,6 +2,7 @@
 // cut to 5-6-5, their key colours, and plain and keyed blits onto the screen.
 #include "kit/sprite.h"
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/sprite_store.h"
 #include "kit/internal/trace.h"
 #include <algorithm>
@@ -20,38 +21,36 @@ namespace kit {
 
 // Slots hold shared pictures: a quad made from a sprite keeps that picture even
 // when the slot is later reloaded or emptied.
-static std::unordered_map<int, std::shared_ptr<Sprite>> slots;
-static uint32_t lastVersion = 0;
 
 uint32_t NextPixelVersion(uint32_t current)
 {
-    lastVersion = std::max(lastVersion, current) + 1;
-    return lastVersion;
+    groups.sprites.lastVersion = std::max(groups.sprites.lastVersion, current) + 1;
+    return groups.sprites.lastVersion;
 }
 
 std::shared_ptr<Sprite> SpriteShared(int n)
 {
-    auto it = slots.find(n);
-    return it == slots.end() ? nullptr : it->second;
+    auto it = groups.sprites.slots.find(n);
+    return it == groups.sprites.slots.end() ? nullptr : it->second;
 }
 
 Sprite* SpriteSlot(int n)
 {
-    auto it = slots.find(n);
-    return it == slots.end() ? nullptr : it->second.get();
+    auto it = groups.sprites.slots.find(n);
+    return it == groups.sprites.slots.end() ? nullptr : it->second.get();
 }
 
 static long PixelsHeld()
 {
     long total = 0;
-    for (const auto& slot : slots)
+    for (const auto& slot : groups.sprites.slots)
         total += (long)slot.second->width * slot.second->height;
     return total;
 }
 
 Sprite* SpriteCreate(int n, int width, int height, int mode)
 {
-    slots.erase(n);
+    groups.sprites.slots.erase(n);
     if (n < 0 || width <= 0 || height <= 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
         return nullptr;
     if (PixelsHeld() + (long)width * height > SPRITE_PIXEL_BUDGET)
@@ -63,11 +62,11 @@ Sprite* SpriteCreate(int n, int width, int height, int mode)
     sprite->key = 0;
     sprite->version = NextPixelVersion(0);
     sprite->pixels.assign((size_t)width * height, 0);
-    slots[n] = sprite;
+    groups.sprites.slots[n] = sprite;
     return sprite.get();
 }
 
-void SpriteStoreClear() { slots.clear(); }
+void SpriteStoreClear() { groups.sprites.slots.clear(); }
 
 // Decoded rows go straight into 5-6-5: a picture never exists in 24-bit as a whole.
 // The size is checked against what the budget has left before anything is decoded,
@@ -122,7 +121,7 @@ struct SpriteSink : ImageSink {
 
 static int LoadDecoded(int n, const uint8_t* bytes, size_t size, int mode, bool* overBudget = nullptr)
 {
-    slots.erase(n); // a failed load leaves the slot empty, whatever it held
+    groups.sprites.slots.erase(n); // a failed load leaves the slot empty, whatever it held
     if (n < 0 || !bytes)
         return 0;
     SpriteSink sink;
@@ -139,7 +138,7 @@ static int LoadDecoded(int n, const uint8_t* bytes, size_t size, int mode, bool*
     sprite->key = 0;
     sprite->version = NextPixelVersion(0);
     sprite->pixels = std::move(sink.pixels);
-    slots[n] = sprite;
+    groups.sprites.slots[n] = sprite;
     return 1;
 }
 
@@ -192,7 +191,7 @@ int SpriteLoadMemory(int n, const void* bytes, size_t size, int mode)
 int SpriteLoadFile(int n, const char* path, int mode)
 {
     KIT_TRACE("SpriteLoadFile", n, path, mode);
-    slots.erase(n);
+    groups.sprites.slots.erase(n);
     if (n < 0 || !path)
         return 0;
     std::vector<uint8_t> bytes;

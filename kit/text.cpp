@@ -4,6 +4,7 @@
 #include "kit/text.h"
 #include "kit/internal/font_faces.h"
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/trace.h"
 #include FT_ADVANCES_H
 #include <algorithm>
@@ -20,22 +21,15 @@ bool IsBlank(uint32_t c)
 }
 
 // One character at one em, rendered once: the bitmap, the advance and where its ink lies.
-struct Glyph {
-    bool loaded = false;                 // a face drew it (the pen moves by advance)
-    int left = 0, top = 0, width = 0, rows = 0, advance = 0;
-    std::vector<uint8_t> bits;           // width * rows, 0/1; empty when not a one-bit bitmap
-    TextGlyphInk ink;
-};
-
-std::map<std::pair<int, uint32_t>, Glyph> glyphs;   // (em, character)
+using Glyph = kit::KitState::Text::Glyph;
 
 const Glyph& GlyphAt(uint32_t c, int pixelSize)
 {
     auto key = std::make_pair(pixelSize, c);
-    auto found = glyphs.find(key);
-    if (found != glyphs.end())
+    auto found = kit::groups.text.glyphs.find(key);
+    if (found != kit::groups.text.glyphs.end())
         return found->second;
-    Glyph& g = glyphs[key];
+    Glyph& g = kit::groups.text.glyphs[key];
     FT_Face face = kit::FontFaceFor(c);
     if (!face || !kit::FontSetPixels(face, pixelSize) ||
         FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)

@@ -3,6 +3,7 @@
 // (shown in the desktop's window, or given to the offscreen callbacks).
 #include "kit/video.h"
 #include "kit/internal/backend.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/sprite_store.h"
 #include "kit/internal/trace.h"
 #include <algorithm>
@@ -12,28 +13,21 @@ namespace kit {
 
 #define SCREEN_MAX_SIDE 8192
 
-static struct {
-    bool initialised = false;   // VideoInit succeeded
-    bool open = false;          // VideoOpenScreen succeeded
-    int frameCap = 0;           // frames per second; 0: no cap
-    Surface screen;
-} video;
+Surface* Screen() { return groups.video.open ? &groups.video.screen : nullptr; }
 
-Surface* Screen() { return video.open ? &video.screen : nullptr; }
-
-const uint16_t* ScreenPixels() { return video.open ? video.screen.pixels.data() : nullptr; }
-int ScreenWidth() { return video.open ? video.screen.width : 0; }
-int ScreenHeight() { return video.open ? video.screen.height : 0; }
+const uint16_t* ScreenPixels() { return groups.video.open ? groups.video.screen.pixels.data() : nullptr; }
+int ScreenWidth() { return groups.video.open ? groups.video.screen.width : 0; }
+int ScreenHeight() { return groups.video.open ? groups.video.screen.height : 0; }
 
 void VideoShutdown()
 {
     CanvasReset();
     SpriteStoreClear();
-    Backend().videoStop(video.initialised);
-    video.open = false;
-    video.screen = Surface();
-    video.initialised = false;
-    video.frameCap = 0;
+    Backend().videoStop(groups.video.initialised);
+    groups.video.open = false;
+    groups.video.screen = Surface();
+    groups.video.initialised = false;
+    groups.video.frameCap = 0;
 }
 
 } // namespace kit
@@ -43,8 +37,8 @@ using namespace kit;
 int VideoInit()
 {
     KIT_TRACE("VideoInit");
-    video.initialised = Backend().serviceStart(SERVICE_VIDEO);
-    return video.initialised;
+    groups.video.initialised = Backend().serviceStart(SERVICE_VIDEO);
+    return groups.video.initialised;
 }
 
 const char* VideoDesktopProblem()
@@ -88,41 +82,41 @@ int VideoOpenScreen(int width, int height, int depth, const char* title)
     KIT_TRACE("VideoOpenScreen", width, height, depth, title);
     CanvasReset();
     Backend().screenClose();
-    video.open = false;
-    if (!video.initialised || depth != 16 || width <= 0 || height <= 0 ||
+    groups.video.open = false;
+    if (!groups.video.initialised || depth != 16 || width <= 0 || height <= 0 ||
         width > SCREEN_MAX_SIDE || height > SCREEN_MAX_SIDE)
         return 0;
     if (!Backend().screenOpen(width, height, title))
         return 0;
-    video.screen.width = width;
-    video.screen.height = height;
-    video.screen.pixels.assign((size_t)width * height, 0);
-    video.open = true;
+    groups.video.screen.width = width;
+    groups.video.screen.height = height;
+    groups.video.screen.pixels.assign((size_t)width * height, 0);
+    groups.video.open = true;
     return 1;
 }
 
 void VideoSetFrameCap(int framesPerSecond)
 {
     KIT_TRACE("VideoSetFrameCap", framesPerSecond);
-    video.frameCap = std::max(0, framesPerSecond);
+    groups.video.frameCap = std::max(0, framesPerSecond);
 }
 
 void VideoPresent()
 {
     CountPresent(); // first, so the present is recorded as the pass it begins
     KIT_TRACE("VideoPresent");
-    Backend().present(video.open ? &video.screen : nullptr, video.frameCap);
+    Backend().present(groups.video.open ? &groups.video.screen : nullptr, groups.video.frameCap);
 }
 
 void VideoClear(int red, int green, int blue)
 {
     KIT_TRACE("VideoClear", red, green, blue);
-    if (!video.open)
+    if (!groups.video.open)
         return;
     // One row filled, then copied: memcpy is vectorised where a fill of
     // 16-bit values is not.
-    uint16_t* p = video.screen.pixels.data();
-    const int w = video.screen.width, h = video.screen.height;
+    uint16_t* p = groups.video.screen.pixels.data();
+    const int w = groups.video.screen.width, h = groups.video.screen.height;
     std::fill(p, p + w, Pack565(red, green, blue));
     for (int y = 1; y < h; y++)
         std::memcpy(p + (size_t)y * w, p, (size_t)w * 2);

@@ -6,6 +6,7 @@
 #include "kit/internal/backend.h"
 #include "kit/internal/launcher.h"
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/trace.h"
 #include "kit/internal/window_draw.h"
 #include <cmath>
@@ -21,27 +22,13 @@
 #define EDIT_MAX_BYTES      2000   // a text field holds at most this much
 
 using kit::LauncherWindow;
-
-namespace {
-
-struct WindowState {
-    std::map<int, LauncherWindow> windows;    // by id
-    uintptr_t controlTarget = 0;              // WindowUseForControls
-    std::deque<std::pair<int, int>> pending;  // (kit event, control id) not yet returned
-    int lastControl = 0;                      // WindowEventControl
-};
-
-WindowState state;
-const void* iconPng = nullptr;                // WindowSetIcon: the program's, for the life of the process
-size_t iconSize = 0;
-
-} // namespace
+using kit::groups;
 
 static LauncherWindow* WindowOfHandle(uintptr_t handle)
 {
     if (!handle)
         return nullptr;
-    for (auto& entry : state.windows)
+    for (auto& entry : groups.launcher.windows)
         if (entry.second.handle == handle)
             return &entry.second;
     return nullptr;
@@ -76,8 +63,8 @@ static void Present(LauncherWindow* w)
 
 static void Queue(int event, int control)
 {
-    if (state.pending.size() < PENDING_MAX)
-        state.pending.emplace_back(event, control);
+    if (groups.launcher.pending.size() < PENDING_MAX)
+        groups.launcher.pending.emplace_back(event, control);
 }
 
 // (x, y) in desktop pixels of the window.
@@ -330,25 +317,25 @@ void LauncherRepaint(LauncherWindow* w) { Present(w); }
 
 void LauncherClick(int control)
 {
-    for (auto& entry : state.windows)
+    for (auto& entry : groups.launcher.windows)
         for (size_t i = 0; i < entry.second.controls.size(); i++)
             if (entry.second.controls[i].id == control && entry.second.controls[i].kind == CONTROL_KIND_BUTTON)
                 Activate(&entry.second, (int)i);
-    state.pending.clear();
+    groups.launcher.pending.clear();
     Queue(EVENT_CONTROL, control);
 }
 
 const void* WindowIcon(size_t* size)
 {
-    *size = iconSize;
-    return iconPng;
+    *size = groups.icon.size;
+    return groups.icon.png;
 }
 
-bool LauncherAnyOpen() { return !state.windows.empty(); }
+bool LauncherAnyOpen() { return !groups.launcher.windows.empty(); }
 
 LauncherWindow* LauncherOfNative(const void* native)
 {
-    for (auto& entry : state.windows)
+    for (auto& entry : groups.launcher.windows)
         if (native && entry.second.native == native)
             return &entry.second;
     return nullptr;
@@ -356,7 +343,7 @@ LauncherWindow* LauncherOfNative(const void* native)
 
 LauncherWindow* LauncherFirst()
 {
-    for (auto& entry : state.windows)
+    for (auto& entry : groups.launcher.windows)
         if (entry.second.native)
             return &entry.second;
     return nullptr;
@@ -367,10 +354,10 @@ LauncherWindow* LauncherFirst()
 int WindowOpen(int id, int x, int y, int width, int height, int flags, const char* title)
 {
     KIT_TRACE("WindowOpen", id, x, y, width, height, flags, title);
-    auto old = state.windows.find(id);
-    if (old != state.windows.end()) {
+    auto old = groups.launcher.windows.find(id);
+    if (old != groups.launcher.windows.end()) {
         CloseWindow(&old->second);
-        state.windows.erase(old);
+        groups.launcher.windows.erase(old);
     }
     if (width <= 0 || height <= 0)
         return 0;
@@ -379,10 +366,10 @@ int WindowOpen(int id, int x, int y, int width, int height, int flags, const cha
     w.width = width;
     w.height = height;
     w.flags = flags;
-    LauncherWindow& made = state.windows[id] = std::move(w);
+    LauncherWindow& made = groups.launcher.windows[id] = std::move(w);
     if (!kit::Backend().windowOpen(&made, x, y, title)) {
         CloseWindow(&made);
-        state.windows.erase(id);
+        groups.launcher.windows.erase(id);
         return 0;
     }
     Present(&made);
@@ -392,27 +379,27 @@ int WindowOpen(int id, int x, int y, int width, int height, int flags, const cha
 void WindowSetIcon(const void* png, size_t size)
 {
     KIT_TRACE("WindowSetIcon", (unsigned long long)size);
-    iconPng = png;
-    iconSize = png ? size : 0;
+    groups.icon.png = png;
+    groups.icon.size = png ? size : 0;
 }
 
 uintptr_t WindowHandle(int id)
 {
     KIT_TRACE("WindowHandle", id);
-    auto it = state.windows.find(id);
-    return it == state.windows.end() ? 0 : it->second.handle;
+    auto it = groups.launcher.windows.find(id);
+    return it == groups.launcher.windows.end() ? 0 : it->second.handle;
 }
 
 void WindowUseForControls(uintptr_t handle)
 {
     KIT_TRACE("WindowUseForControls", (unsigned long long)handle);
-    state.controlTarget = handle;
+    groups.launcher.controlTarget = handle;
 }
 
 static int AddControl(kit::ControlKind kind, int id, int x, int y, int width, int height, const char* text,
                       int flags)
 {
-    LauncherWindow* w = WindowOfHandle(state.controlTarget);
+    LauncherWindow* w = WindowOfHandle(groups.launcher.controlTarget);
     if (!w)
         return 0;
     kit::WindowControl c;
@@ -477,7 +464,7 @@ int ControlAddProgress(int id, int x, int y, int width, int height)
 // The control `id` of whichever window holds it, and that window.
 static kit::WindowControl* FindControl(int id, LauncherWindow** window)
 {
-    for (auto& entry : state.windows)
+    for (auto& entry : groups.launcher.windows)
         for (kit::WindowControl& c : entry.second.controls)
             if (c.id == id) {
                 *window = &entry.second;
@@ -586,11 +573,11 @@ int WindowWaitEventFor(int milliseconds)
     KIT_TRACE("WindowWaitEventFor", milliseconds);
     uint32_t start = kit::Backend().ticks();
     for (;;) {
-        if (!state.pending.empty()) {
-            std::pair<int, int> next = state.pending.front();
-            state.pending.pop_front();
+        if (!groups.launcher.pending.empty()) {
+            std::pair<int, int> next = groups.launcher.pending.front();
+            groups.launcher.pending.pop_front();
             if (next.first == EVENT_CONTROL)
-                state.lastControl = next.second;
+                groups.launcher.lastControl = next.second;
             return next.first;
         }
         int left = milliseconds - (int)(kit::Backend().ticks() - start);
@@ -608,11 +595,11 @@ int WindowWaitEvent()
 {
     KIT_TRACE("WindowWaitEvent");
     for (;;) {
-        if (!state.pending.empty()) {
-            std::pair<int, int> next = state.pending.front();
-            state.pending.pop_front();
+        if (!groups.launcher.pending.empty()) {
+            std::pair<int, int> next = groups.launcher.pending.front();
+            groups.launcher.pending.pop_front();
             if (next.first == EVENT_CONTROL)
-                state.lastControl = next.second;
+                groups.launcher.lastControl = next.second;
             return next.first;
         }
         // With no window to take events from, waiting would never end.
@@ -624,27 +611,27 @@ int WindowWaitEvent()
 int WindowEventControl()
 {
     KIT_TRACE("WindowEventControl");
-    return state.lastControl;
+    return groups.launcher.lastControl;
 }
 
 namespace kit {
 
 const std::vector<WindowControl>* WindowControlsOf(int id)
 {
-    auto it = state.windows.find(id);
-    return it == state.windows.end() ? nullptr : &it->second.controls;
+    auto it = groups.launcher.windows.find(id);
+    return it == groups.launcher.windows.end() ? nullptr : &it->second.controls;
 }
 
 int WindowFocusOf(int id)
 {
-    auto it = state.windows.find(id);
-    return it == state.windows.end() ? -1 : it->second.focus;
+    auto it = groups.launcher.windows.find(id);
+    return it == groups.launcher.windows.end() ? -1 : it->second.focus;
 }
 
 bool WindowPaint(int id, WindowPicture* out)
 {
-    auto it = state.windows.find(id);
-    if (it == state.windows.end())
+    auto it = groups.launcher.windows.find(id);
+    if (it == groups.launcher.windows.end())
         return false;
     out->width = it->second.width;
     out->height = it->second.height;
@@ -654,9 +641,9 @@ bool WindowPaint(int id, WindowPicture* out)
 
 void WindowShutdown()
 {
-    for (auto& entry : state.windows)
+    for (auto& entry : groups.launcher.windows)
         CloseWindow(&entry.second);
-    state = WindowState();
+    groups.launcher = KitState::Launcher();
     Backend().windowStop();
 }
 

@@ -9,14 +9,13 @@
 
 namespace kit {
 
-// ---- Mode (core.cpp): the kit's one record above its groups' own ----
+// ---- Mode (core.cpp): the first part of the groups' record (kit_state.h) ----
 struct KitMode {
     OffscreenOptions offscreen;           // valid while active; read by the offscreen back end and the trace
     bool active = false;                  // offscreen mode on: Backend() is the offscreen table
     bool tracing = false;                 // offscreen.onTrace is set
     int presents = 0;                     // presents so far (FrameNumber)
 };
-extern KitMode mode;
 bool Failing(unsigned failBit);           // offscreen mode asked this service to fail
 void CountPresent();                      // called by VideoPresent first thing
 

@@ -3,6 +3,7 @@
 // functions, never another public operation, so each call is recorded once.
 #pragma once
 #include "kit/internal/groups.h"
+#include "kit/internal/kit_state.h"
 #include <initializer_list>
 
 namespace kit {
@@ -13,6 +14,6 @@ void Trace(const char* call, std::initializer_list<TraceArg> args);
 // frame (QuadDraw) pays one test when nothing traces.
 #define KIT_TRACE(call, ...) \
     do { \
-        if (__builtin_expect(kit::mode.tracing, 0)) \
+        if (__builtin_expect(kit::groups.mode.tracing, 0)) \
             [&]() __attribute__((noinline, cold)) { kit::Trace(call, {__VA_ARGS__}); }(); \
     } while (0)

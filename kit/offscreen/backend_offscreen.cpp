@@ -3,6 +3,7 @@
 // the options' callbacks and does not wait; the keys, the launcher's one event and the
 // failing services come from the options; the tick count and the date count presents.
 #include "kit/internal/backend.h"
+#include "kit/internal/kit_state.h"
 #include "kit/internal/launcher.h"
 #include "kit/internal/mixer.h"
 #include <ctime>
@@ -40,18 +41,18 @@ static bool ScreenOpen(int, int, const char*) { return !Failing(FAIL_OPEN_SCREEN
 static void Present(const Surface* screen, int)
 {
     int pass = FrameNumber() - 1;
-    if (screen && mode.offscreen.onPresent)
-        mode.offscreen.onPresent(pass, screen->pixels.data());
+    if (screen && groups.mode.offscreen.onPresent)
+        groups.mode.offscreen.onPresent(pass, screen->pixels.data());
     int16_t stereo[2 * MIX_FRAMES_PER_PRESENT];
     MixRender(stereo, MIX_FRAMES_PER_PRESENT);
-    if (mode.offscreen.onAudio)
-        mode.offscreen.onAudio(pass, stereo, MIX_FRAMES_PER_PRESENT);
+    if (groups.mode.offscreen.onAudio)
+        groups.mode.offscreen.onAudio(pass, stereo, MIX_FRAMES_PER_PRESENT);
 }
 
 static void KeysPoll(bool held[KEY_COUNT])
 {
     for (int k = 0; k < KEY_COUNT; k++)
-        held[k] = mode.offscreen.keyHeld && mode.offscreen.keyHeld(FrameNumber(), k);
+        held[k] = groups.mode.offscreen.keyHeld && groups.mode.offscreen.keyHeld(FrameNumber(), k);
 }
 
 // The launcher is only its record: a handle, no window.
@@ -77,7 +78,7 @@ static void WindowStop()
 // caller that keeps waiting always gets out.
 static bool WaitEvents()
 {
-    if (state.scriptedWaits++ == 0 && mode.offscreen.launcher == LAUNCHER_START) {
+    if (state.scriptedWaits++ == 0 && groups.mode.offscreen.launcher == LAUNCHER_START) {
         LauncherClick(1);
         return true;
     }
@@ -86,25 +87,25 @@ static bool WaitEvents()
 
 static int WaitEventsFor(int) { return WaitEvents() ? 1 : -1; }
 
-static std::string ClipboardText() { return mode.offscreen.clipboard; }
+static std::string ClipboardText() { return groups.mode.offscreen.clipboard; }
 
 static void Message(const char* caption, const char* text, bool)
 {
-    if (mode.offscreen.onMessage)
-        mode.offscreen.onMessage(caption, text);
+    if (groups.mode.offscreen.onMessage)
+        groups.mode.offscreen.onMessage(caption, text);
 }
 
 static uint32_t Ticks()
 {
-    return mode.offscreen.tickStart +
+    return groups.mode.offscreen.tickStart +
            (uint32_t)((unsigned long long)FrameNumber() * 1000ull / FRAMES_PER_SECOND);
 }
 
 // A fixed clock counts presents: pass p is clock + p / clockRate seconds.
 static int64_t ClockMilliseconds()
 {
-    int rate = mode.offscreen.clockRate > 0 ? mode.offscreen.clockRate : FRAMES_PER_SECOND;
-    return mode.offscreen.clock * 1000 + (int64_t)FrameNumber() * 1000 / rate;
+    int rate = groups.mode.offscreen.clockRate > 0 ? groups.mode.offscreen.clockRate : FRAMES_PER_SECOND;
+    return groups.mode.offscreen.clock * 1000 + (int64_t)FrameNumber() * 1000 / rate;
 }
 
 int64_t OffscreenYearDate(int year)
@@ -120,16 +121,16 @@ int64_t OffscreenYearDate(int year)
 
 static int64_t DateNow()
 {
-    if (mode.offscreen.clock > 0)
+    if (groups.mode.offscreen.clock > 0)
         return ClockMilliseconds() / 1000;
-    if (mode.offscreen.year > 0)
-        return OffscreenYearDate(mode.offscreen.year);
+    if (groups.mode.offscreen.year > 0)
+        return OffscreenYearDate(groups.mode.offscreen.year);
     return (int64_t)std::time(nullptr);
 }
 
 static int64_t DateNowMilliseconds()
 {
-    if (mode.offscreen.clock > 0)
+    if (groups.mode.offscreen.clock > 0)
         return ClockMilliseconds();
     std::timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);

@@ -10,23 +10,22 @@
 // where the output's scale is 1 and filters where it is not), so the scale option has
 // no hold on this path.
 //
-// The viewport is set on SDL's own surface, which SDL 2 up to 2.30 gives one only for
-// emulated video modes, never asked for here; later SDL (and SDL 3 under sdl2-compat)
-// may scale its surface itself, so there the old path stays. (A subsurface of our own
-// would leave SDL's surface alone, but Weston 10 then offsets the whole full-screen
-// window by a few pixels.)
+// The buffers go on SDL's own surface. SDL 2 up to 2.30 gives it a viewport only for
+// emulated video modes, never asked for here, so the path sets its own; later SDL (and SDL 3
+// under sdl2-compat) gives every window's surface one that scales it to the window, and the
+// path uses that (SdlScalesSurface). (A subsurface of our own would leave SDL's surface
+// alone, but Weston centres a full-screen window on a box that counts its subsurfaces.)
 //
-// Our objects live on an event queue of their own, so SDL's dispatch never runs our
-// listeners and ours never runs SDL's. Every pass is handed over while a buffer is free,
-// as the X11 path puts every pass, and the compositor shows the latest at its repaint:
-// waiting for each frame callback before the next commit missed its repaint slots and
-// showed a fraction of the passes. A pass with no free buffer is dropped, so the show's
+// Our objects live on an event queue of their own (wayland_shm.cpp). Every pass is handed
+// over while a buffer is free, as the X11 path puts every pass, and the compositor shows
+// the latest at its repaint: waiting for each frame callback before the next commit missed
+// its repaint slots and showed a fraction of the passes. A pass with no free buffer is dropped, so the show's
 // clock is never held up by the compositor's.
 #include "kit/sdl/present_wayland.h"
 #include "kit/sdl/present_convert.h"
 #include "kit/sdl/desktop_state.h"
+#include "kit/sdl/wayland_shm.h"
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
 #include <viewporter-client-protocol.h>
@@ -34,10 +33,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace kit {
 
@@ -55,13 +51,7 @@ constexpr int BUFFERS = 3;
 } // namespace
 
 struct WaylandPresentState {
-    wl_display* display = nullptr;
-    wl_event_queue* queue = nullptr;
-    wl_display* wrapper = nullptr;       // the display, its requests' new objects on our queue
-    wl_surface* surface = nullptr;       // SDL's, wrapped so that its buffers' releases come to our queue
-    wl_registry* registry = nullptr;
-    wl_shm* shm = nullptr;
-    wp_viewporter* viewporter = nullptr;
+    WaylandLink link;                    // with the viewporter
     wp_viewport* viewport = nullptr;
     Buffer buffers[BUFFERS];
     void* memory = nullptr;
@@ -84,44 +74,20 @@ WaylandPresentState& Way()
     return *desktop.wayland.present;
 }
 
-void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
-{
-    if (std::strcmp(interface, wl_shm_interface.name) == 0 && !Way().shm)
-        Way().shm = (wl_shm*)wl_registry_bind(registry, name, &wl_shm_interface, 1);
-    else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !Way().viewporter)
-        Way().viewporter = (wp_viewporter*)wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
-}
-
-void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
-
-const wl_registry_listener registryListener = {OnGlobal, OnGlobalRemove};
-
 void OnRelease(void* data, wl_buffer*) { ((Buffer*)data)->busy = false; }
 
 const wl_buffer_listener bufferListener = {OnRelease};
 
-// SDL versions known to leave their window's surface without a viewport of their own.
-bool SdlLeavesViewport()
+// SDL up to 2.30 gives its window's surface a viewport only for emulated video modes, never
+// asked for here, so the path sets one of its own. Later SDL (and SDL 3 under sdl2-compat)
+// gives every window's surface one wherever the compositor offers the viewporter, with the
+// window's size as its destination: whatever is attached is scaled to the window already,
+// and a second viewport on the surface would be a protocol error.
+bool SdlScalesSurface()
 {
     SDL_version v;
     SDL_GetVersion(&v);
-    return v.major == 2 && (v.minor < 30 || (v.minor == 30 && v.patch < 50));
-}
-
-// What the compositor has sent for our objects, without waiting for any.
-bool Dispatch()
-{
-    wl_display* d = Way().display;
-    while (wl_display_prepare_read_queue(d, Way().queue) != 0)
-        if (wl_display_dispatch_queue_pending(d, Way().queue) < 0)
-            return false;
-    wl_display_flush(d);
-    pollfd p = {wl_display_get_fd(d), POLLIN, 0};
-    if (poll(&p, 1, 0) > 0)
-        wl_display_read_events(d);
-    else
-        wl_display_cancel_read(d);
-    return wl_display_dispatch_queue_pending(d, Way().queue) >= 0 && wl_display_get_error(d) == 0;
+    return v.major > 2 || v.minor > 30 || (v.minor == 30 && v.patch >= 50);
 }
 
 void FreeBuffers()
@@ -154,34 +120,24 @@ bool FitWindow()
     int bh = std::max(Way().height, (int)std::ceil(h / scale - 0.01));
     FreeBuffers();
     size_t one = (size_t)bw * bh * 4;
-    int fd = memfd_create("nivaflare-present", MFD_CLOEXEC);
-    if (fd < 0)
+    wl_buffer* made[BUFFERS] = {};
+    void* memory = nullptr;
+    if (!WaylandShmBuffers(Way().link, "nivaflare-present", bw, bh, BUFFERS, made, &memory))
         return false;
-    if (ftruncate(fd, (off_t)(one * BUFFERS)) != 0) {
-        close(fd);
-        return false;
-    }
-    void* memory = mmap(nullptr, one * BUFFERS, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (memory == MAP_FAILED) {
-        close(fd);
-        return false;
-    }
     Way().memory = memory;
     Way().memorySize = one * BUFFERS;
-    wl_shm_pool* pool = wl_shm_create_pool(Way().shm, fd, (int32_t)Way().memorySize);
     for (int i = 0; i < BUFFERS; i++) {
         Buffer& b = Way().buffers[i];
-        b.buffer = wl_shm_pool_create_buffer(pool, (int32_t)(one * i), bw, bh, bw * 4, WL_SHM_FORMAT_XRGB8888);
+        b.buffer = made[i];
         b.pixels = (uint32_t*)((uint8_t*)memory + one * i);
         wl_buffer_add_listener(b.buffer, &bufferListener, &b);
     }
-    wl_shm_pool_destroy(pool);
-    close(fd);
     Way().bufferWidth = bw;
     Way().bufferHeight = bh;
     Way().pictureX = (bw - Way().width) / 2;
     Way().pictureY = (bh - Way().height) / 2;
-    wp_viewport_set_destination(Way().viewport, w, h);
+    if (Way().viewport)
+        wp_viewport_set_destination(Way().viewport, w, h);
     Way().windowWidth = w;
     Way().windowHeight = h;
     return true;
@@ -193,41 +149,22 @@ bool WaylandPresentLikely()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* forced = std::getenv("NIVAFLARE_PRESENT");
-    return driver && std::strcmp(driver, "wayland") == 0 && SdlLeavesViewport() &&
-           (!forced || std::strcmp(forced, "wayland") == 0);
+    return driver && std::strcmp(driver, "wayland") == 0 && (!forced || std::strcmp(forced, "wayland") == 0);
 }
 
 bool WaylandPresentOpen(SDL_Window* window, int width, int height)
 {
     WaylandPresentClose();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || width <= 0 || height <= 0 || !SdlLeavesViewport() || !SDL_GetWindowWMInfo(window, &info) ||
-        info.subsystem != SDL_SYSWM_WAYLAND || !info.info.wl.display || !info.info.wl.surface)
+    if (!window || width <= 0 || height <= 0 || !WaylandLinkOpen(window, true, &Way().link))
         return false;
-    Way().display = info.info.wl.display;
     Way().window = window;
     Way().width = width;
     Way().height = height;
-    Way().queue = wl_display_create_queue(Way().display);
-    Way().wrapper = (wl_display*)wl_proxy_create_wrapper(Way().display);
-    Way().surface = (wl_surface*)wl_proxy_create_wrapper(info.info.wl.surface);
-    if (!Way().queue || !Way().wrapper || !Way().surface) {
-        WaylandPresentClose();
-        return false;
-    }
-    wl_proxy_set_queue((wl_proxy*)Way().wrapper, Way().queue);
-    wl_proxy_set_queue((wl_proxy*)Way().surface, Way().queue);
-    Way().registry = wl_display_get_registry(Way().wrapper);
-    wl_registry_add_listener(Way().registry, &registryListener, nullptr);
-    if (wl_display_roundtrip_queue(Way().display, Way().queue) < 0 || !Way().shm || !Way().viewporter) {
-        WaylandPresentClose();
-        return false;
-    }
     LayoutOfMasks(0xFF0000, 0x00FF00, 0x0000FF, 0, &Way().layout);   // XRGB8888, little-endian words
-    Way().viewport = wp_viewporter_get_viewport(Way().viewporter, Way().surface);
+    if (!SdlScalesSurface())
+        Way().viewport = wp_viewporter_get_viewport(Way().link.viewporter, Way().link.surface);
     Way().open = true;
-    if (!FitWindow() || !Dispatch()) {
+    if (!FitWindow() || !WaylandLinkDispatch(Way().link)) {
         WaylandPresentClose();
         return false;
     }
@@ -236,7 +173,8 @@ bool WaylandPresentOpen(SDL_Window* window, int width, int height)
 
 bool WaylandPresentShow(const uint16_t* pixels, int width, int height)
 {
-    if (!Way().open || width != Way().width || height != Way().height || !Dispatch() || !FitWindow())
+    if (!Way().open || width != Way().width || height != Way().height || !WaylandLinkDispatch(Way().link) ||
+        !FitWindow())
         return false;
     Buffer* b = nullptr;
     for (Buffer& candidate : Way().buffers)
@@ -247,19 +185,20 @@ bool WaylandPresentShow(const uint16_t* pixels, int width, int height)
     uint32_t* origin = b->pixels + (size_t)Way().pictureY * Way().bufferWidth + Way().pictureX;
     for (int y = 0; y < height; y++)
         WidenRow(pixels + (size_t)y * width, width, origin + (size_t)y * Way().bufferWidth, Way().layout);
-    wl_surface_attach(Way().surface, b->buffer, 0, 0);
-    if (wl_proxy_get_version((wl_proxy*)Way().surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
+    wl_surface* surface = Way().link.surface;
+    wl_surface_attach(surface, b->buffer, 0, 0);
+    if (wl_proxy_get_version((wl_proxy*)surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
         if (b->fresh)
-            wl_surface_damage_buffer(Way().surface, 0, 0, Way().bufferWidth, Way().bufferHeight);
+            wl_surface_damage_buffer(surface, 0, 0, Way().bufferWidth, Way().bufferHeight);
         else
-            wl_surface_damage_buffer(Way().surface, Way().pictureX, Way().pictureY, width, height);
+            wl_surface_damage_buffer(surface, Way().pictureX, Way().pictureY, width, height);
     } else {
-        wl_surface_damage(Way().surface, 0, 0, Way().windowWidth, Way().windowHeight);
+        wl_surface_damage(surface, 0, 0, Way().windowWidth, Way().windowHeight);
     }
     b->fresh = false;
-    wl_surface_commit(Way().surface);
+    wl_surface_commit(surface);
     b->busy = true;
-    wl_display_flush(Way().display);
+    wl_display_flush(Way().link.display);
     return true;
 }
 
@@ -268,20 +207,7 @@ void WaylandPresentClose()
     if (Way().viewport)
         wp_viewport_destroy(Way().viewport);
     FreeBuffers();
-    if (Way().viewporter)
-        wp_viewporter_destroy(Way().viewporter);
-    if (Way().shm)
-        wl_shm_destroy(Way().shm);
-    if (Way().registry)
-        wl_registry_destroy(Way().registry);
-    if (Way().surface)
-        wl_proxy_wrapper_destroy(Way().surface);
-    if (Way().wrapper)
-        wl_proxy_wrapper_destroy(Way().wrapper);
-    if (Way().display)
-        wl_display_flush(Way().display);
-    if (Way().queue)
-        wl_event_queue_destroy(Way().queue);
+    WaylandLinkClose(&Way().link);
     Way() = {};
 }
 

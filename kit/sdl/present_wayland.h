@@ -10,7 +10,7 @@ struct SDL_Window;
 namespace kit {
 
 // Before the screen's window is made: whether this path will be tried for it (the Wayland
-// driver, an SDL that leaves its surface to us, no other path forced). SDL then makes the
+// driver, no other path forced). SDL then makes the
 // window without GL, which it would otherwise load for any Wayland window.
 bool WaylandPresentLikely();
 bool WaylandPresentOpen(SDL_Window* window, int width, int height); // false: not Wayland, or no viewporter

@@ -177,6 +177,17 @@ void SdlScreenClose()
     screen.window = nullptr;
 }
 
+// A full-screen Wayland window is made without a frame. Otherwise libdecor draws its frame
+// for the first configure and then hides it by detaching the buffers of its subsurfaces, all
+// before the window is first mapped; Weston 14 then keeps those subsurfaces' old size and
+// centres the full-screen window on a box that counts them, a few pixels up and left of the
+// output's corner (a black strip at the right and bottom). F11's window gets its frame back.
+static Uint32 FullScreenFrame()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0 ? SDL_WINDOW_BORDERLESS : 0;
+}
+
 static SDL_Window* MakeWindow(int width, int height, const char* title)
 {
     DesktopState::Screen& screen = desktop.screen;
@@ -223,7 +234,7 @@ static SDL_Window* MakeWindow(int width, int height, const char* title)
         w = desktopMode.w;
         h = desktopMode.h;
     }
-    return SDL_CreateWindow(title, x, y, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return SDL_CreateWindow(title, x, y, w, h, SDL_WINDOW_FULLSCREEN_DESKTOP | FullScreenFrame());
 }
 
 bool SdlScreenOpen(int width, int height, const char* title)

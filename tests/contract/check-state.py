@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""check-state.py SOURCE_DIR -- each back end keeps its state in its one record.
+"""check-state.py SOURCE_DIR -- the groups and each back end keep their state in one record.
 
-  kit/sdl/        DesktopState desktop, defined in backend_sdl.cpp (declared in desktop_state.h)
-  kit/offscreen/  OffscreenState state, defined in backend_offscreen.cpp
-  kit/web/        WebState web, defined in web_state.cpp (declared in web_state.h)
+  kit/, kit/internal/  KitState groups, defined in kit_state.cpp (declared in internal/kit_state.h)
+  kit/sdl/             DesktopState desktop, defined in backend_sdl.cpp (declared in desktop_state.h)
+  kit/offscreen/       OffscreenState state, defined in backend_offscreen.cpp
+  kit/web/             WebState web, defined in web_state.cpp (declared in web_state.h)
 
-Every other variable that outlives a call in those folders must be a constant: a file
-static, a variable at namespace scope (named or anonymous), a static data member, a
-function's static local, a thread_local. Constants are `const` or `constexpr`, and for
-a pointer the pointer itself (`const char* const`). Prints each variable that breaks
-this and exits 1 if there is one."""
+A file belongs to the longest folder that holds it. Every other variable that outlives a
+call in those folders must be a constant: a file static, a variable at namespace scope
+(named or anonymous), a static data member, a function's static local, a thread_local.
+Constants are `const` or `constexpr`, and for a pointer the pointer itself
+(`const char* const`). The one exception is a per-thread scratch named in PER_THREAD,
+with why it stays out of the record. Prints each variable that breaks this and exits 1
+if there is one."""
 import os
 import re
 import sys
@@ -17,9 +20,18 @@ import sys
 ROOT = sys.argv[1] if len(sys.argv) > 1 else "."
 # Each back end's folder: its record's type, the record's name, the one file that defines it.
 RECORDS = {
+    "kit": ("KitState", "groups", "kit/kit_state.cpp"),
     "kit/sdl": ("DesktopState", "desktop", "kit/sdl/backend_sdl.cpp"),
     "kit/offscreen": ("OffscreenState", "state", "kit/offscreen/backend_offscreen.cpp"),
     "kit/web": ("WebState", "web", "kit/web/web_state.cpp"),
+}
+# Per-thread scratch of the groups left out of the record: (file, name) -> why. Only a
+# thread_local of that name in that file passes; the back ends' folders have none.
+PER_THREAD = {
+    ("kit/png_write_565.cpp", "buffers"):
+        "the frame writer's row and file buffers and its compressor: every byte is written "
+        "before it is read, so nothing passes from one frame to the next, and a thread that "
+        "writes frames must not share them with another",
 }
 CLASS_BODY, INIT_BODY = " @class@ ", " @init@ "
 
@@ -126,6 +138,8 @@ def variable(statement):
     while re.search(r"<[^<>]*>", decl):
         decl = re.sub(r"<[^<>]*>", "", decl)  # template arguments: their commas part no declarators
     pointer_to_function = re.search(r"\(\s*[*&]\s*\w+\s*\)", decl)
+    if pointer_to_function and decl[:pointer_to_function.start()].count("(") > 0:
+        return None  # a function with a pointer to a function among its parameters
     if "(" in decl and not pointer_to_function:
         return None  # a function
     if pointer_to_function:
@@ -147,8 +161,14 @@ def constant(kind):
     return re.search(r"\b(const|constexpr)\b", kind) is not None
 
 
+def folder_of(path):
+    """The longest folder of RECORDS that holds the path, or None."""
+    held = [f for f in RECORDS if path.startswith(f + "/")]
+    return max(held, key=len) if held else None
+
+
 def check(path, text):
-    folder = next((f for f in RECORDS if path.startswith(f + "/")), None)
+    folder = folder_of(path)
     if folder is None:
         return [], 0
     record_type, record_name, home = RECORDS[folder]
@@ -161,6 +181,8 @@ def check(path, text):
             continue
         kind, name, extern = found
         if constant(kind):
+            continue
+        if (path, name) in PER_THREAD and folder == "kit" and re.search(r"\bthread_local\b", s):
             continue
         if scope == "namespace" and name == record_name and re.search(r"\b%s\b" % record_type, kind):
             if not extern:
@@ -199,6 +221,18 @@ MUST_FAIL = [
     ("kit/web/backend_web.cpp", "namespace kit {\nWebState web;\n}"),
     ("kit/web/x.cpp", "DesktopState desktop;"),
     ("kit/sdl/x.cpp", "WebState web;"),
+    ("kit/x.cpp", "static bool keyboardOpen = false;"),
+    ("kit/x.cpp", "namespace {\nstd::map<int, SizeCache> sizes;\n}"),
+    ("kit/x.cpp", "static void (*skippedReporter)(const char* path, const char* why) = nullptr;"),
+    ("kit/x.cpp", "void F()\n{\n    static std::set<std::string> warned;\n}"),
+    ("kit/internal/x.h", "namespace kit {\nextern KitMode mode;\n}"),
+    ("kit/canvas.cpp", "namespace kit {\nKitState groups;\n}"),
+    ("kit/sdl/x.cpp", "KitState groups;"),
+    ("kit/x.cpp", "DesktopState desktop;"),
+    ("kit/x.cpp", "void F()\n{\n    static thread_local FrameBuffers buffers;\n}"),
+    ("kit/png_write_565.cpp", "void F()\n{\n    static FrameBuffers buffers;\n}"),
+    ("kit/png_write_565.cpp", "static thread_local Scratch spare;"),
+    ("kit/sdl/png_write_565.cpp", "void F()\n{\n    static thread_local FrameBuffers buffers;\n}"),
 ]
 MUST_PASS = [
     ("kit/sdl/x.cpp", "static const SdlKey keys[] = {\n    {SDL_SCANCODE_A, 30},\n};"),
@@ -226,6 +260,12 @@ MUST_PASS = [
     ("kit/web/x.cpp", "EM_JS(void, web_sleep, (double ms), {\n    Asyncify.handleSleep(function(wakeUp) { var at = ms; Module.niva.sleep(at, wakeUp); });\n});"),
     ("kit/web/x.cpp", "void F()\n{\n    int16_t chunk[1024 * 2];\n    WebState::Audio& audio = web.audio;\n}"),
     ("kit/web/x.cpp", "void F()\n{\n    static const char* const freeze = std::getenv(\"X\");\n}"),
+    ("kit/kit_state.cpp", "namespace kit {\nKitState groups;\n}"),
+    ("kit/internal/x.h", "namespace kit {\nextern KitState groups;\n}"),
+    ("kit/x.h", "void KitSetSkippedFileReporter(void (*report)(const char* path, const char* why));"),
+    ("kit/x.cpp", "void F()\n{\n    static const bool hasAvx2 = __builtin_cpu_supports(\"avx2\");\n}"),
+    ("kit/x.cpp", "static const KeyName keyNames[] = {\n    {1, \"ESC\"},\n};"),
+    ("kit/png_write_565.cpp", "bool W()\n{\n    static thread_local FrameBuffers buffers;\n}"),
 ]
 
 
@@ -240,26 +280,29 @@ def self_test():
 def main():
     if not self_test():
         return 1
-    problems, checked = [], 0
+    problems, checked, seen = [], 0, set()
     definitions = {folder: 0 for folder in RECORDS}
-    for folder in RECORDS:
-        for base, _, files in os.walk(os.path.join(ROOT, folder)):
+    for top in RECORDS:
+        for base, _, files in os.walk(os.path.join(ROOT, top)):
             for f in sorted(files):
                 if not f.endswith((".cpp", ".h", ".c")):
                     continue
                 full = os.path.join(base, f)
                 rel = os.path.relpath(full, ROOT).replace(os.sep, "/")
+                if rel in seen:
+                    continue  # kit/'s walk passes through the back ends' folders too
+                seen.add(rel)
                 with open(full, encoding="utf-8", errors="replace") as fh:
                     found, defined = check(rel, fh.read())
                 problems += found
-                definitions[folder] += defined
+                definitions[folder_of(rel)] += defined
                 checked += 1
     for folder, count in definitions.items():
         if count != 1:
             problems.append("%s: its state record %s is defined %d times, not once" % (folder, RECORDS[folder][1], count))
     for p in problems:
         print(p)
-    print("%d files, %d variables outside a back end's record" % (checked, len(problems)))
+    print("%d files, %d variables outside their record" % (checked, len(problems)))
     return 1 if problems else 0
 
 

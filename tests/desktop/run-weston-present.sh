@@ -1,13 +1,14 @@
 #!/bin/bash
 # run-weston-present.sh -- on a native Wayland window the show presents through shared
-# memory scaled by the compositor, and Weston's output shows the renderer's frame.
+# memory scaled by the compositor, and Weston's output shows the renderer's frame, whole
+# and centred.
 #
 #   run-weston-present.sh WxH PROGRAM RENDERER DATA_DIR SHOT_DIR
 #
 # Weston (its pixman renderer, so that no GL driver takes part) runs nested in a virtual X
 # server with an output of WxH; the program has only WAYLAND_DISPLAY. Enter on the launcher
 # starts the show; NIVAFLARE_START_PASS and NIVAFLARE_FREEZE_FRAME make one frame of the
-# snowfall the first shown and hold it. The present counter must name the wayland path (taken with SDL before 2.30.50).
+# snowfall the first shown and hold it. The present counter must name the wayland path.
 # At 800x600 the compositor does not scale: the output must equal the renderer's PNG of
 # that frame pixel for pixel. At any other size the bars beside the letterbox must be
 # black and the picture inside it close to the frame scaled by ImageMagick (the
@@ -16,13 +17,6 @@
 set -u
 SIZE=$1 PROGRAM=$2 RENDERER=$3 DATA=$4 SHOTS=$5
 FRAME=400 # snow falling on the landscape as it fades in
-# SDL from 2.30.50 on (Debian 13's 2.32, sdl2-compat) may put a viewport of its own on its
-# surface, so the show keeps SDL's window surface there and this path is not taken.
-SDL_VERSION=$(pkg-config --modversion sdl2 2>/dev/null)
-if [ -n "$SDL_VERSION" ] && [ "$(printf '2.30.50\n%s\n' "$SDL_VERSION" | sort -V | head -n 1)" = 2.30.50 ]; then
-    echo "SKIP: SDL $SDL_VERSION keeps the window surface on Wayland; the shared-memory path is for older SDL"
-    exit 77
-fi
 W=${SIZE%x*} H=${SIZE#*x}
 NAME=weston-present-$SIZE CASE=$NAME
 TOOLS="Xvfb xdotool import convert compare weston"
