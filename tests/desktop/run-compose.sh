@@ -75,7 +75,17 @@ LX=$X LY=$Y
 xdotool windowfocus --sync "$LAUNCHER"
 # The launcher's own rows where they were; START and the mailto line 150 pixels lower.
 SHOT=$WORK/first.png
-Poll 10 sh -c "import -window root $SHOT 2>/dev/null && [ \"\$(convert $SHOT -format '%[hex:p{$((LX + 60)),$((LY + 265))}]' info:)\" = FFFFFF ]" ||
+# The window shows before its controls are added, one by one: wait for START and for
+# text on every row checked below.
+Drawn() {
+    import -window root "$SHOT" 2>/dev/null || return 1
+    [ "$(convert "$SHOT" -format "%[hex:p{$((LX + 60)),$((LY + 265))}]" info:)" = FFFFFF ] || return 1
+    for row in 8 40 60 80 102 300; do
+        [ "$(NotFace "$SHOT" "$LX" $((LY + row)) 180 16)" -ge 20 ] 2>/dev/null || return 1
+    done
+}
+Poll 10 Drawn
+[ "$(convert "$SHOT" -format "%[hex:p{$((LX + 60)),$((LY + 265))}]" info:)" = FFFFFF ] ||
     fail "no START button at 60,265"
 for row in 8 40 60 80 102 300; do
     n=$(NotFace "$SHOT" "$LX" $((LY + row)) 180 16)
