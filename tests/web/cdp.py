@@ -5,6 +5,7 @@ import base64
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -34,11 +35,12 @@ class Browser:
              "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
              "--autoplay-policy=user-gesture-required", "--allow-file-access-from-files",
              "--window-size=%d,%d" % (width, height), "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 60
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if self.proc.poll() is not None or time.time() > deadline:
+                self.end_browser()
                 raise SystemExit("web test: Chromium did not start: " + (self.proc.stderr.read() or "")[-800:])
             time.sleep(0.05)
         port = open(port_file).read().split()[0]
@@ -139,10 +141,31 @@ class Browser:
             self.ws.close()
         except Exception:
             pass
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        self.end_browser()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+    def end_browser(self):
+        # Debian's chromium-headless-shell is a script that runs the browser as its child,
+        # so ending the script alone would leave the browser playing on: the browser has a
+        # process group of its own, and the whole group is ended.
+        def group_alive():
+            try:
+                os.killpg(self.proc.pid, 0)
+                return True
+            except (ProcessLookupError, PermissionError):
+                return False
+        for sig, seconds in ((signal.SIGTERM, 10), (signal.SIGKILL, 10)):
+            if group_alive():
+                try:
+                    os.killpg(self.proc.pid, sig)
+                except ProcessLookupError:
+                    pass
+            try:
+                self.proc.wait(seconds)
+            except subprocess.TimeoutExpired:
+                continue
+            deadline = time.time() + seconds
+            while group_alive() and time.time() < deadline:
+                time.sleep(0.05)
+            if not group_alive():
+                return
